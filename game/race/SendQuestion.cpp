@@ -2,20 +2,32 @@
 
 #include "app/MForm.h"
 #include "game/menus/Menu.h"
+#include "game/online/ResultSender.h"
+#include "game/online/SubmitResult.h"
 #include "game/race/Dialogs.h"
 #include "game/race/Hud.h"
+#include "game/race/Race.h"
 #include "media/DXDraws/DXDraw.h"
 
 void SendResultOnline(TMForm& form) {
   OpenDialog(form, 7);
-  // One whole frame shows the dialog, since no frame runs while the request is out. The
-  // overlay has drawn the race under it already; drawing the race again would wipe its text.
+  // One whole frame shows the notice before the request goes out. The overlay has drawn
+  // the race under it already; drawing the race again would wipe its text.
   DrawDialogOverlay(form, 1);
   if (form.MDXDraw->CanDraw()) {
     DrawHudNumbers(form);
     DrawUpgradeTimer(form);
   }
   PresentFrame(form);
-  // >>> The result goes to the online table here (SubmitResult), once that part exists.
+  const std::string record = ResultRecord(form.Race.PlayerName, form.Race.Score, form.Options.AddInfo);
+  form.ResultSender->Start(*form.MHttpClient,
+                           SubmitUrl(ScoreServerAddress(), EncodeBits(ToBitString(record))));
+  form.Dialog.Sending = true;
+}
+
+void FinishSendingWhenDone(TMForm& form) {
+  if (!form.Dialog.Sending || form.ResultSender->Busy()) return;
+  form.Dialog.Sending = false;
   CloseDialog(form);
+  ReturnToMenuAfterRace(form);
 }
