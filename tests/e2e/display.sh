@@ -68,8 +68,8 @@ only_lit "$E2E_DIR/window_keys.png" 3
 
 # Leaving saves what was switched: the window, music and sound on as at the start.
 e2e_close_window
-e2e_key y
-e2e_until 10 eval '! e2e_running $E2E_GAME_PID' || e2e_fail "Yes did not end the game"
+e2e_wait_colour 250 260 '#10306A' 10  # the question's window
+e2e_key_until y 10 eval '! e2e_running $E2E_GAME_PID' || e2e_fail "Yes did not end the game"
 options=$E2E_RUN_DIR/Data/Save/options
 [ "$(head -n 3 "$options")" = $'0\r\n1\r\n1\r' ] || e2e_fail "options saved as: $(od -c "$options" | head -3)"
 e2e_log passed

@@ -14,8 +14,7 @@ quit_game() {
   e2e_hover 400 300  # a new window hears no motion from where the last one was quit
   e2e_click 650 443
   e2e_wait_colour 250 260 '#10306A' 5  # the question's window
-  e2e_key y
-  e2e_until 10 eval '! e2e_running $E2E_GAME_PID' || e2e_fail "Yes did not end the game"
+  e2e_key_until y 10 eval '! e2e_running $E2E_GAME_PID' || e2e_fail "Yes did not end the game"
   wait "$E2E_GAME_PID" || e2e_fail "the game ended with status $?"
 }
 

@@ -96,7 +96,7 @@ e2e_need() {
 # get there is stopped and another number tried.
 e2e_start_display() {
   E2E_DISPLAY_SIZE=${1:-1024x768x24}
-  e2e_need Xvfb xdotool xprop
+  e2e_need Xvfb xdotool xprop xwininfo
   local attempt
   for attempt in 1 2 3 4 5; do
     e2e_try_display && return 0
@@ -149,11 +149,16 @@ e2e_start_window_manager() {
   e2e_need openbox xprop
   local attempt
   for attempt in 1 2 3 4; do
-    openbox --sm-disable >"$E2E_DIR/openbox.log" 2>&1 &
+    echo "--- attempt $attempt on $DISPLAY" >>"$E2E_DIR/openbox.log"
+    openbox --sm-disable >>"$E2E_DIR/openbox.log" 2>&1 &
     E2E_WM_PID=$!
     e2e_track "$E2E_WM_PID"
     e2e_window_manager_up && return 0
-    e2e_log "openbox did not start on $DISPLAY (attempt $attempt): $(tail -n 1 "$E2E_DIR/openbox.log")"
+    if e2e_running "$E2E_WM_PID"; then
+      e2e_log "openbox did not take $DISPLAY in time (attempt $attempt): $(tail -n 1 "$E2E_DIR/openbox.log")"
+    else
+      e2e_log "openbox ended on $DISPLAY (attempt $attempt): $(tail -n 1 "$E2E_DIR/openbox.log")"
+    fi
     e2e_stop "$E2E_WM_PID"
     e2e_stop "$E2E_XSERVER_PID"
     e2e_start_display "$E2E_DISPLAY_SIZE"
@@ -161,13 +166,23 @@ e2e_start_window_manager() {
   e2e_fail "openbox did not start"
 }
 
+# Up once it has announced itself the way window managers do: the root names a window of
+# its own that names itself back. It sets that only after taking over the screen, so every
+# window mapped from then on is framed and can be given the keyboard.
 e2e_window_manager_up() {
-  local end=$((SECONDS + 30))
+  local end=$((SECONDS + 20 * E2E_PATIENCE))
   while e2e_running "$E2E_WM_PID" && e2e_running "$E2E_XSERVER_PID" && [ "$SECONDS" -lt "$end" ]; do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
-    sleep 0.1
+    e2e_wm_check_window >/dev/null && return 0
+    sleep 0.2
   done
   return 1
+}
+e2e_wm_check_window() {
+  local id
+  id=$(xprop -root -notype _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*window id # \(0x[0-9a-fA-F]*\).*/\1/p')
+  [ -n "$id" ] &&
+    xprop -id "$id" -notype _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -qi "window id # $id\$" &&
+    echo "$id"
 }
 
 # Starts the built game in a run folder of its own (the data linked, saves its own) and
@@ -239,14 +254,29 @@ e2e_pointer_on_surface() {
     BEGIN { printf "%d %d\n", floor((x - px) / s), floor((y - py) / s) }'
 }
 
-# Gives the window the keyboard, as a click on its title would.
+# Gives a window (the game's unless named) the keyboard, as a click on its title would,
+# and waits until the X server says it has it: a key goes wherever the focus is, and a
+# busy window manager takes its time.
 e2e_focus() {
-  xdotool windowactivate --sync "$E2E_WINDOW" 2>/dev/null || xdotool windowfocus --sync "$E2E_WINDOW"
+  local window=${1:-$E2E_WINDOW}
+  e2e_until 10 e2e_viewable "$window" || e2e_fail "window $window is not on the screen"
+  e2e_has_focus "$window" && return 0
+  e2e_until 10 e2e_give_focus "$window" ||
+    e2e_fail "window $window never got the keyboard (it is with $(xdotool getwindowfocus 2>&1))"
+}
+e2e_viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+e2e_has_focus() {  # ids in decimal or 0x hex, as xdotool and xwininfo give them
+  local focus
+  focus=$(xdotool getwindowfocus 2>/dev/null) && [ -n "$focus" ] && (($1 == focus))
+}
+e2e_give_focus() {
+  xdotool windowactivate "$1" 2>/dev/null || xdotool windowfocus "$1" 2>/dev/null || true
+  e2e_until 1 e2e_has_focus "$1"
 }
 
 # Presses keys in the game window: e2e_key Return, e2e_key alt+Return, e2e_key Down Down.
-# Each is held for a few frames, as a finger would: the game samples the keyboard once a
-# frame, so a press and release within one frame would go unseen.
+# Each is held for a few frames, as a finger would. For the keys the game takes as events
+# (menus, text, the watched race); those it reads once a frame go by e2e_key_until.
 e2e_key() {
   e2e_focus
   local k
@@ -256,6 +286,21 @@ e2e_key() {
     xdotool keyup "$k"
     sleep 0.06
   done
+}
+
+# Holds KEY down until COMMAND succeeds (polled as e2e_until does), then lets it go;
+# false if it never does. For what the game reads from the keyboard once a frame (P and
+# Escape in a race, Y and N at a question, the throttle): a busy machine may run no frame
+# during a short press. Press it once the screen that takes it is up: a key already down
+# when a question opens does not answer it.
+e2e_key_until() {
+  local key=$1 timeout=$2 status=0
+  shift 2
+  e2e_focus
+  xdotool keydown "$key"
+  e2e_until "$timeout" "$@" || status=$?
+  xdotool keyup "$key"
+  return "$status"
 }
 
 # Holds keys down until e2e_release (throttle, steering, fire).
@@ -395,6 +440,32 @@ e2e_region_matches() {
   e2e_shot "$E2E_DIR/last.png"
   diff=$(e2e_region_diff "$1" "$E2E_DIR/last.png" "$2") || return 1
   if [ "$4" = yes ]; then [ "$diff" -le "$3" ]; else [ "$diff" -gt "$3" ]; fi
+}
+
+# How many pixels of REGION (WxH+X+Y) of a picture show #RRGGBB as the screen does, within
+# TOLERANCE % (default 4).
+e2e_count_colour() {
+  local want
+  want=$(e2e_screen_colour "$3" | awk '{printf "rgb(%d,%d,%d)", $1, $2, $3}')
+  convert "$1[$2]" -fuzz "${4:-4}%" -fill black +opaque "$want" -fill white -opaque "$want" \
+    -format '%[fx:round(mean*w*h)]' info:
+}
+
+# Whether the window shows a race's banner (the level, the pause): its yellow letters over
+# the middle of the course. The shot in $E2E_DIR/last.png.
+e2e_banner_shows() {
+  local count
+  e2e_shot "$E2E_DIR/last.png" || return 1
+  count=$(e2e_count_colour "$E2E_DIR/last.png" 300x70+250+250 '#FFF100') || return 1
+  [ "$count" -gt 50 ]
+}
+
+# Waits for a race to start: the level banner comes up over the still course and goes,
+# and from then on the controls steer. The first shot without it in FILE.
+e2e_wait_race() {
+  e2e_until 20 e2e_banner_shows || e2e_fail "no level banner came up"
+  e2e_until 30 eval '! e2e_banner_shows' || e2e_fail "the level banner stayed"
+  cp "$E2E_DIR/last.png" "$1"
 }
 
 # Types NAME into the record's name dialog and confirms it; returns once the send question

@@ -100,8 +100,8 @@ e2e_wait_change "$E2E_DIR/options_off.png" 250x40+255+350
 
 # The quit question; Yes ends the game and saves.
 click_slot 6
-e2e_key y
-e2e_until 10 eval '! e2e_running $E2E_GAME_PID' || e2e_fail "Yes did not end the game"
+e2e_wait_colour 250 260 '#10306A' 10  # the question's window
+e2e_key_until y 10 eval '! e2e_running $E2E_GAME_PID' || e2e_fail "Yes did not end the game"
 status=0
 wait "$E2E_GAME_PID" || status=$?
 [ "$status" -eq 0 ] || e2e_fail "the game ended with status $status"

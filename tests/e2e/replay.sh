@@ -16,6 +16,8 @@ window_inside='#10306A'  # the dialog window's face at surface (250, 260)
 table_face='#F6FAFF'     # the high-score panel at (100, 160)
 river=420x300+180+150
 panel=110x60+8+390       # the left panel below the clock, the same in every race frame
+needle=110x80+690+520    # the speedometer
+dialog=380x160+210+200
 shot() { e2e_shot "$E2E_DIR/$1.png"; }
 moving() {  # moving A B REGION: the picture changed there
   [ "$(e2e_region_diff "$E2E_DIR/$1.png" "$E2E_DIR/$2.png" "$3")" -gt 100 ]
@@ -33,21 +35,24 @@ e2e_wait_still "$E2E_DIR/menu.png" 20
 e2e_click 650 134   # start
 e2e_wait_still "$E2E_DIR/boats.png" 5
 e2e_click 280 260   # the second boat
-e2e_wait_change "$E2E_DIR/boats.png" 300x300+100+150
-sleep 2.5           # the level banner
+e2e_wait_race "$E2E_DIR/racing.png"
+# Full throttle, once the boat goes a second to the right and a second to the left: the
+# seconds are the race played, which the replay shows again below.
 e2e_hold Up Right
+e2e_until 10 e2e_region_matches "$E2E_DIR/racing.png" "$needle" 100 no || e2e_fail "the speedometer did not move"
 sleep 1
 e2e_release Right
 e2e_hold Left
 sleep 1
 e2e_release Left Up
 shot race
-e2e_key Escape
-e2e_wait_colour 250 260 "$window_inside" 5
-e2e_key y
+question() { e2e_shot_shows 250 260 "$window_inside"; }
+e2e_key_until Escape 5 question || e2e_fail "Escape did not ask"
+shot question
+# Yes: the question gives way to the name entry in the same window.
+e2e_key_until y 10 e2e_region_matches "$E2E_DIR/question.png" "$dialog" 500 no || e2e_fail "Yes did not leave the race"
 e2e_enter_name "Rec"
-e2e_key n
-e2e_wait_colour 100 160 "$table_face" 20
+e2e_key_until n 20 e2e_shot_shows 100 160 "$table_face" || e2e_fail "No did not go to the high scores"
 shot table
 
 # The kept replay re-plays headless to the game's own end, the name typed included.
@@ -66,15 +71,13 @@ grep -q " claimed_score=$score " <<<"$verdict" || e2e_fail "another score than t
 # R shows it again in the window: the race moves, Space stops it, Escape leaves.
 e2e_key r
 e2e_wait_change "$E2E_DIR/table.png" "$panel" 5
-sleep 3.2           # past the banner, into the part where the boat moves
-shot watch1
-sleep 0.4
-shot watch2
-moving watch1 watch2 "$river" || e2e_fail "the replayed race does not move"
+e2e_wait_race "$E2E_DIR/watch0.png"
+watch_moves() { shot watch1 && sleep 0.2 && shot watch2 && moving watch1 watch2 "$river"; }
+e2e_until 10 watch_moves || e2e_fail "the replayed race does not move"
 e2e_expect_region "$E2E_DIR/race.png" "$E2E_DIR/watch2.png" "$panel" 40
 e2e_key space
 e2e_wait_still "$E2E_DIR/paused1.png" 5 "$river"
-sleep 0.8
+sleep 0.8  # long enough for the race to move, were it not stopped
 shot paused2
 e2e_expect_region "$E2E_DIR/paused1.png" "$E2E_DIR/paused2.png" "$river" 5
 e2e_key space
@@ -85,8 +88,7 @@ e2e_wait_colour 100 160 "$table_face" 20
 # Quitting saves the player's table with the record; watching kept no replay of its own.
 e2e_click 650 443
 e2e_wait_colour 250 260 "$window_inside" 5
-e2e_key y
-e2e_until 10 eval '! e2e_running $E2E_GAME_PID' || e2e_fail "Yes did not end the game"
+e2e_key_until y 10 eval '! e2e_running $E2E_GAME_PID' || e2e_fail "Yes did not end the game"
 wait "$E2E_GAME_PID" || e2e_fail "the game ended with status $?"
 grep -q "^Rec" "$E2E_RUN_DIR/Data/Save/hs" || e2e_fail "the saved table has no Rec"
 grep -A1 "^Rec" "$E2E_RUN_DIR/Data/Save/hs" | grep -q "^$score" || e2e_fail "Rec is saved with another score"
