@@ -43,6 +43,7 @@ e2e_wait_still "$E2E_DIR/menu.png" 20
 e2e_click 650 134
 e2e_wait_still "$E2E_DIR/boats.png" 5
 e2e_click 450 260  # the third boat
+e2e_wait_change "$E2E_DIR/boats.png" 300x300+100+150
 e2e_wait_race "$E2E_DIR/racing.png"
 # Once the boat goes, two seconds of throttle and a second and a half of brake: the game
 # played, not waits for anything.

@@ -275,8 +275,9 @@ e2e_give_focus() {
 }
 
 # Presses keys in the game window: e2e_key Return, e2e_key alt+Return, e2e_key Down Down.
-# Each is held for a few frames, as a finger would. For the keys the game takes as events
-# (menus, text, the watched race); those it reads once a frame go by e2e_key_until.
+# Each is held for a few frames of an idle machine, as a finger would. A key whose effect
+# is checked goes by e2e_key_until and its kin instead: the game reads most keys once a
+# frame, and a busy machine may run no frame during a tap.
 e2e_key() {
   e2e_focus
   local k
@@ -289,10 +290,10 @@ e2e_key() {
 }
 
 # Holds KEY down until COMMAND succeeds (polled as e2e_until does), then lets it go;
-# false if it never does. For what the game reads from the keyboard once a frame (P and
-# Escape in a race, Y and N at a question, the throttle): a busy machine may run no frame
-# during a short press. Press it once the screen that takes it is up: a key already down
-# when a question opens does not answer it.
+# false if it never does. Held, a key is seen by a frame however slow the machine, and
+# only once: the display does not repeat it, the game acts on a key going down. Press it
+# once the screen that takes it is up: a key already down when a question opens does not
+# answer it.
 e2e_key_until() {
   local key=$1 timeout=$2 status=0
   shift 2
@@ -301,6 +302,27 @@ e2e_key_until() {
   e2e_until "$timeout" "$@" || status=$?
   xdotool keyup "$key"
   return "$status"
+}
+
+# A key held until the picture shows it was taken, as the waits below see it:
+# e2e_key_change KEY REF REGION [SECONDS] [MOST] and e2e_key_same (as e2e_wait_change and
+# e2e_wait_same), e2e_key_colour KEY X Y #RRGGBB [SECONDS] (as e2e_wait_colour).
+e2e_key_change() {
+  local key=$1
+  shift
+  e2e_key_until "$key" "${3:-10}" e2e_region_matches "$1" "$2" "${4:-0}" no ||
+    e2e_fail "$key: $2 never changed from $(basename "$1")"
+}
+e2e_key_same() {
+  local key=$1
+  shift
+  e2e_key_until "$key" "${3:-10}" e2e_region_matches "$1" "$2" "${4:-0}" yes ||
+    e2e_fail "$key: $2 never came back to $(basename "$1")"
+}
+e2e_key_colour() {
+  local key=$1 x=$2 y=$3 colour=$4
+  e2e_key_until "$key" "${5:-10}" e2e_shot_shows "$x" "$y" "$colour" ||
+    e2e_fail "$key: ($x, $y) never showed $colour; last $(e2e_pixel "$E2E_DIR/last.png" "$x" "$y")"
 }
 
 # Holds keys down until e2e_release (throttle, steering, fire).
@@ -410,6 +432,14 @@ e2e_expect_region() {
   [ -n "$diff" ] && [ "$diff" -le "$most" ] || e2e_fail "$region differs in ${diff:-?} pixels (at most $most)"
 }
 
+# Whether the picture stands still in REGION: two shots a moment apart agree there. The
+# second in FILE.
+e2e_stands_still() {
+  local diff
+  e2e_shot "$E2E_DIR/still.png" && sleep 0.2 && e2e_shot "$1" &&
+    diff=$(e2e_region_diff "$E2E_DIR/still.png" "$1" "$2") && [ "$diff" = 0 ]
+}
+
 # Waits until the picture stands still (two shots a moment apart agree in REGION, default
 # the whole surface) and leaves the last shot in FILE.
 e2e_wait_still() {
@@ -460,12 +490,18 @@ e2e_banner_shows() {
   [ "$count" -gt 50 ]
 }
 
-# Waits for a race to start: the level banner comes up over the still course and goes,
-# and from then on the controls steer. The first shot without it in FILE.
+# Waits, the race's screen being up, until the race runs: the level banner has gone from
+# over the still course and the clock counts (it stands while the banner is up). From
+# then on the controls steer. The shot in FILE.
 e2e_wait_race() {
-  e2e_until 20 e2e_banner_shows || e2e_fail "no level banner came up"
-  e2e_until 30 eval '! e2e_banner_shows' || e2e_fail "the level banner stayed"
+  e2e_shot "$E2E_DIR/race-first.png"
+  e2e_until 30 e2e_race_runs || e2e_fail "the race did not start: $(e2e_banner_shows && echo "the banner stayed" || echo "the clock stands")"
   cp "$E2E_DIR/last.png" "$1"
+}
+e2e_race_runs() {
+  local diff
+  ! e2e_banner_shows && diff=$(e2e_region_diff "$E2E_DIR/race-first.png" "$E2E_DIR/last.png" 70x30+24+258) &&
+    [ "$diff" -gt 20 ]
 }
 
 # Types NAME into the record's name dialog and confirms it; returns once the send question
@@ -475,8 +511,7 @@ e2e_enter_name() {
   e2e_type "$1"
   e2e_wait_change "$E2E_DIR/name.png" 300x38+250+325
   cp "$E2E_DIR/last.png" "$E2E_DIR/typed.png"
-  e2e_key Return
-  e2e_wait_change "$E2E_DIR/typed.png" 300x38+250+325
+  e2e_key_change Return "$E2E_DIR/typed.png" 300x38+250+325
 }
 
 # Whether a process runs (an ended child waiting to be collected does not).

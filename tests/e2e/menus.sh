@@ -33,14 +33,13 @@ e2e_wait_still "$E2E_DIR/menu.png" 20
 differs intro menu 230x370+560+110
 
 # Keyboard: down twice to the high scores, Enter opens them, Escape goes back.
-e2e_key Down Down
-e2e_wait_change "$E2E_DIR/menu.png" "$caption"
+e2e_key_change Down "$E2E_DIR/menu.png" "$caption"
+e2e_wait_still "$E2E_DIR/menu2.png" 5
+e2e_key_change Down "$E2E_DIR/menu2.png" "$caption"
 e2e_wait_still "$E2E_DIR/menu3.png" 5
-e2e_key Return
-e2e_wait_change "$E2E_DIR/menu3.png" "$panel"
+e2e_key_change Return "$E2E_DIR/menu3.png" "$panel"
 e2e_wait_still "$E2E_DIR/scores_keys.png" 5
-e2e_key Escape
-e2e_wait_same "$E2E_DIR/menu3.png" "$panel"
+e2e_key_same Escape "$E2E_DIR/menu3.png" "$panel"
 
 # Mouse: the same table by a click.
 click_slot 3
@@ -53,19 +52,23 @@ e2e_expect_region "$E2E_DIR/scores_keys.png" "$E2E_DIR/scores_mouse.png" "$panel
 click_slot 1
 e2e_wait_still "$E2E_DIR/boats.png" 5
 differs boats scores_mouse "$panel"
-e2e_key Right
-e2e_wait_change "$E2E_DIR/boats.png" "$panel"
-e2e_key Escape
-e2e_wait_change "$E2E_DIR/boats.png" "$panel"
+e2e_key_change Right "$E2E_DIR/boats.png" "$panel"
+e2e_key_change Escape "$E2E_DIR/boats.png" "$panel"
 
 # Help by keyboard: the pages turn at the end of the row and come round again.
-e2e_key Down Down Down Return
+e2e_wait_still "$E2E_DIR/menu_back.png" 5
+for _ in 1 2 3; do
+  e2e_key_change Down "$E2E_DIR/menu_back.png" "$caption"
+  e2e_wait_still "$E2E_DIR/menu_back.png" 5
+done
+e2e_key_change Return "$E2E_DIR/menu_back.png" "$panel"
 e2e_wait_still "$E2E_DIR/help1.png" 5
 differs help1 boats "$panel"
-e2e_key Right
-e2e_wait_change "$E2E_DIR/help1.png" "$panel"
-e2e_key Right Right
-e2e_wait_same "$E2E_DIR/help1.png" "$panel"
+e2e_key_change Right "$E2E_DIR/help1.png" "$panel"
+e2e_wait_still "$E2E_DIR/help2.png" 5
+e2e_key_change Right "$E2E_DIR/help2.png" "$panel"
+e2e_wait_still "$E2E_DIR/help3.png" 5
+e2e_key_same Right "$E2E_DIR/help1.png" "$panel"
 
 # Options by mouse: music off, full screen on.
 click_slot 2

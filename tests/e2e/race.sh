@@ -25,6 +25,7 @@ e2e_click 650 134   # start
 e2e_wait_still "$E2E_DIR/boats.png" 5
 e2e_click 100 260   # the first boat
 # The banner stands over the still course, then goes.
+e2e_wait_change "$E2E_DIR/boats.png" 300x300+100+150
 e2e_wait_race "$E2E_DIR/racing.png"
 
 # Throttle: the needle swings and the banks and objects stream past.

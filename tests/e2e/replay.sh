@@ -35,15 +35,16 @@ e2e_wait_still "$E2E_DIR/menu.png" 20
 e2e_click 650 134   # start
 e2e_wait_still "$E2E_DIR/boats.png" 5
 e2e_click 280 260   # the second boat
+e2e_wait_change "$E2E_DIR/boats.png" 300x300+100+150
 e2e_wait_race "$E2E_DIR/racing.png"
-# Full throttle, once the boat goes a second to the right and a second to the left: the
-# seconds are the race played, which the replay shows again below.
+# Full throttle, once the boat goes two seconds to the right and two to the left: the
+# seconds are the race played, long enough to be found moving when it is watched below.
 e2e_hold Up Right
 e2e_until 10 e2e_region_matches "$E2E_DIR/racing.png" "$needle" 100 no || e2e_fail "the speedometer did not move"
-sleep 1
+sleep 2
 e2e_release Right
 e2e_hold Left
-sleep 1
+sleep 2
 e2e_release Left Up
 shot race
 question() { e2e_shot_shows 250 260 "$window_inside"; }
@@ -69,21 +70,20 @@ score=$(sed -n 's/^result=reproduced score=\([0-9]*\) name=526563 .* table=1 sen
 grep -q " claimed_score=$score " <<<"$verdict" || e2e_fail "another score than the game's: $verdict"
 
 # R shows it again in the window: the race moves, Space stops it, Escape leaves.
-e2e_key r
-e2e_wait_change "$E2E_DIR/table.png" "$panel" 5
-e2e_wait_race "$E2E_DIR/watch0.png"
-watch_moves() { shot watch1 && sleep 0.2 && shot watch2 && moving watch1 watch2 "$river"; }
-e2e_until 10 watch_moves || e2e_fail "the replayed race does not move"
+e2e_key_change r "$E2E_DIR/table.png" "$panel" 5
+# The river moving, the banner gone: the race itself.
+no_banner() { [ "$(e2e_count_colour "$E2E_DIR/$1.png" 300x70+250+250 '#FFF100')" -le 50 ]; }
+watch_moves() {
+  shot watch1 && sleep 0.2 && shot watch2 && moving watch1 watch2 "$river" && no_banner watch1 && no_banner watch2
+}
+e2e_until 20 watch_moves || e2e_fail "the replayed race does not move"
 e2e_expect_region "$E2E_DIR/race.png" "$E2E_DIR/watch2.png" "$panel" 40
-e2e_key space
-e2e_wait_still "$E2E_DIR/paused1.png" 5 "$river"
+e2e_key_until space 5 e2e_stands_still "$E2E_DIR/paused1.png" "$river" || e2e_fail "Space did not stop the replay"
 sleep 0.8  # long enough for the race to move, were it not stopped
 shot paused2
 e2e_expect_region "$E2E_DIR/paused1.png" "$E2E_DIR/paused2.png" "$river" 5
-e2e_key space
-e2e_wait_change "$E2E_DIR/paused2.png" "$river" 5
-e2e_key Escape
-e2e_wait_colour 100 160 "$table_face" 20
+e2e_key_change space "$E2E_DIR/paused2.png" "$river" 5
+e2e_key_colour Escape 100 160 "$table_face" 20
 
 # Quitting saves the player's table with the record; watching kept no replay of its own.
 e2e_click 650 443
@@ -102,8 +102,7 @@ shows_race() {
   e2e_shot "$E2E_DIR/start.png" && [ "$(e2e_region_diff "$E2E_DIR/race.png" "$E2E_DIR/start.png" "$panel")" -le 40 ]
 }
 e2e_until 10 shows_race || e2e_fail "sprayrush --replay does not show the race"
-e2e_key Escape
-e2e_wait_change "$E2E_DIR/start.png" "$panel" 5
+e2e_key_change Escape "$E2E_DIR/start.png" "$panel" 5
 status=0
 e2e_terminate "$E2E_GAME_PID" || status=$?
 [ "$status" -eq 0 ] || e2e_fail "SIGTERM ended the game with status $status"
