@@ -1,5 +1,6 @@
 #include "game/track/ScrollBackground.h"
 
+#include "app/MForm.h"
 #include "game/track/ScreenPictures.h"
 #include "media/DXDraws/PictureCollection.h"
 
