@@ -45,7 +45,7 @@ void TMForm::RunFrame(int32_t lagCount) {
 
 void TMForm::DispatchFrame(int32_t lagCount) {
   // The quit and clear-records questions take the frame from any screen.
-  if (ActiveDialog == 9 || ActiveDialog == 10) {
+  if (ActiveDialog == DialogCode::Quit || ActiveDialog == DialogCode::ClearRecords) {
     DrawDialogOverlay(*this, lagCount);
     return;
   }
@@ -54,12 +54,12 @@ void TMForm::DispatchFrame(int32_t lagCount) {
 
 TMForm::TFrameHandler TMForm::FrameHandlerOf(int32_t screen) {
   switch (screen) {
-    case 0: return MainMenuFrame;
-    case 1: return RaceFrame;
-    case 2: return OptionsFrame;
-    case 3: return HighScoreScreenFrame;
-    case 4: return HelpScreenFrame;
-    case 8: return BoatScreenFrame;
+    case ScreenCode::MainMenu: return MainMenuFrame;
+    case ScreenCode::Race: return RaceFrame;
+    case ScreenCode::Options: return OptionsFrame;
+    case ScreenCode::HighScores: return HighScoreScreenFrame;
+    case ScreenCode::Help: return HelpScreenFrame;
+    case ScreenCode::BoatChoice: return BoatScreenFrame;
     default: return nullptr;
   }
 }
@@ -87,14 +87,14 @@ void TMForm::MDXDrawClick() { ButtonClick(false); }
 
 void TMForm::ButtonClick(bool fromKeyboard) {
   if (HotButton == 11 || HotButton == 12) PlaySound("B_Act");
-  if (ActiveDialog == 9) {
+  if (ActiveDialog == DialogCode::Quit) {
     if (HotButton == 11)
       QuitProgram();
     else if (HotButton == 12)
       CloseDialog(*this);
     return;
   }
-  if (ActiveDialog == 10) {
+  if (ActiveDialog == DialogCode::ClearRecords) {
     if (HotButton == 11) {
       ResetHighScores(HighScoreTable);
       CloseDialog(*this);
@@ -103,24 +103,24 @@ void TMForm::ButtonClick(bool fromKeyboard) {
     }
     return;
   }
-  if (CurrentScreen == 1) {
+  if (CurrentScreen == ScreenCode::Race) {
     switch (ActiveDialog) {
-      case 5:
+      case DialogCode::NewRecord:
         InsertHighScore(HighScoreTable, Race.PlayerName, Race.Score);
         Race.EnteredTable = true;
         CloseDialog(*this);
-        OpenDialog(*this, 6);
+        OpenDialog(*this, DialogCode::SendResult);
         break;
-      case 4:
+      case DialogCode::LeaveRace:
         CloseDialog(*this);
         if (HotButton == 1) {
           if (QualifiesForHighScore(*this))
-            OpenDialog(*this, 5);
+            OpenDialog(*this, DialogCode::NewRecord);
           else
             ReturnToMenuAfterRace(*this);
         }
         break;
-      case 6:
+      case DialogCode::SendResult:
         if (HotButton == 1) {
           CloseDialog(*this);
           // The sending notice stays up while the request runs; its overlay goes on
@@ -136,7 +136,7 @@ void TMForm::ButtonClick(bool fromKeyboard) {
     }
     return;
   }
-  if (CurrentScreen == 0 && Menu.MenuIntroPhase == 0) {
+  if (CurrentScreen == ScreenCode::MainMenu && Menu.MenuIntroPhase == 0) {
     const bool ownButton = (HotButton >= 1 && HotButton <= 6) || HotButton == LanguageSwitchSlot;
     if (ownButton && !fromKeyboard) PlaySound("B_Act");
     switch (HotButton) {
@@ -147,7 +147,7 @@ void TMForm::ButtonClick(bool fromKeyboard) {
       case 5:
         if (!Watching(*this)) OpenLink("moregames.url");
         break;
-      case 6: OpenDialog(*this, 9); break;
+      case 6: OpenDialog(*this, DialogCode::Quit); break;
       case LanguageSwitchSlot: ToggleLanguage(*this); break;
       default: break;
     }
@@ -155,7 +155,7 @@ void TMForm::ButtonClick(bool fromKeyboard) {
   }
   // One click does one thing: a branch that has gone back to the main menu ends here,
   // because the screen code it leaves behind matches none of the later tests.
-  if (CurrentScreen == 2) {
+  if (CurrentScreen == ScreenCode::Options) {
     switch (HotButton) {
       case 7: ToggleFullScreen(); break;
       case 8: ToggleMusic(); break;
@@ -174,9 +174,9 @@ void TMForm::ButtonClick(bool fromKeyboard) {
       ShowMainMenu(*this, false, 0);
     }
   }
-  if (CurrentScreen == 3) {
+  if (CurrentScreen == ScreenCode::HighScores) {
     if (HotButton == 7) {
-      OpenDialog(*this, 10);
+      OpenDialog(*this, DialogCode::ClearRecords);
       return;
     }
     if (HotButton == 8) {
@@ -188,7 +188,7 @@ void TMForm::ButtonClick(bool fromKeyboard) {
       ShowMainMenu(*this, false, 0);
     }
   }
-  if (CurrentScreen == 4) {
+  if (CurrentScreen == ScreenCode::Help) {
     if (HotButton == 7 || HotButton == 8) {
       TurnHelpPage(*this, HotButton);
     } else if (HotButton != 0) {
@@ -196,7 +196,7 @@ void TMForm::ButtonClick(bool fromKeyboard) {
       ShowMainMenu(*this, false, 0);
     }
   }
-  if (CurrentScreen == 8 && HotButton != 0) {
+  if (CurrentScreen == ScreenCode::BoatChoice && HotButton != 0) {
     const int32_t boat = HotButton;
     CloseBoatScreen(*this);
     ShowMainMenu(*this, false, 0);

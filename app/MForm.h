@@ -9,6 +9,7 @@
 #include "app/Random.h"
 #include "game/language/Language.h"
 #include "game/menus/MenuState.h"
+#include "game/menus/ScreenCodes.h"
 #include "game/persist/HighScores.h"
 #include "game/persist/Options.h"
 #include "game/persist/SaveReport.h"
@@ -55,8 +56,8 @@ class TMForm : public TDXForm {
   std::unique_ptr<TResultSender> ResultSender;  // runs the request off the frame loop
 
   // --- program-wide values ---
-  int32_t CurrentScreen = -1;
-  uint8_t ActiveDialog = 0;
+  int32_t CurrentScreen = ScreenCode::StartUp;
+  uint8_t ActiveDialog = DialogCode::None;
   int32_t HotButton = 0;
   int32_t FrameStepMs = 15;
   double SpeedScale = 0.5;

@@ -4,5 +4,5 @@
 #include "media/DXDraws/PictureCollection.h"
 
 TPictureCollection& ScreenPictures(const TMForm& form) {
-  return (form.CurrentScreen == 1 ? form.MDXImageList3 : form.MDXImageList)->Items;
+  return (form.CurrentScreen == ScreenCode::Race ? form.MDXImageList3 : form.MDXImageList)->Items;
 }
