@@ -177,6 +177,15 @@ class TMForm : public TDXForm {
   using TFrameHandler = void (*)(TMForm& form, int32_t lagCount);
   // The frame handler of a screen code; none for a code without one.
   static TFrameHandler FrameHandlerOf(int32_t screen);
+  // ButtonClick's parts: the quit and clear-records questions over any screen, then one
+  // per screen (the race's clicks all answer its overlays).
+  void ClickOnMenuQuestion();
+  void ClickInRace();
+  void ClickOnMainMenu(bool fromKeyboard);
+  void ClickOnOptions();
+  void ClickOnHighScores();
+  void ClickOnHelp();
+  void ClickOnBoatChoice();
 
   // A failed save keeps the old file and is told to the player when the window goes.
   void SaveOptionsFile();
