@@ -21,7 +21,7 @@
 
 namespace {
 
-// The announcements that are text alone over the race, without the window picture.
+// Every overlay is drawn in the window picture but the announcements, which are text alone.
 bool HasWindow(uint8_t k) {
   using namespace DialogCode;
   return k != None && k != Level && k != Pause && k != TimeOver && k != GameOver;
