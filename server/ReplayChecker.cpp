@@ -19,11 +19,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <optional>
-#include <sstream>
 
 #include "game/replay/ReplayFile.h"
+#include "game/replay/VerifyLine.h"
 
 namespace Scores {
 
@@ -32,24 +31,9 @@ namespace {
 // The runner's output is one line and a message; more is not listened to.
 constexpr size_t MaxOutputBytes = 64 * 1024;
 
-std::string FromHex(const std::string& hex, bool& ok) {
-  std::string bytes;
-  if (hex.size() % 2) ok = false;
-  for (size_t i = 0; ok && i + 1 < hex.size(); i += 2) {
-    const auto digit = [&](char c) {
-      if (c >= '0' && c <= '9') return c - '0';
-      if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-      ok = false;
-      return 0;
-    };
-    bytes += char(digit(hex[i]) * 16 + digit(hex[i + 1]));
-  }
-  return bytes;
-}
-
 std::string FirstLine(const std::string& text) {
   std::string line = text.substr(0, text.find('\n'));
-  if (line.rfind("sprayrush-run: ", 0) == 0) line.erase(0, 15);
+  if (line.starts_with(RunnerMessagePrefix)) line.erase(0, RunnerMessagePrefix.size());
   return line;
 }
 
@@ -110,52 +94,38 @@ std::optional<TVerdict> Precheck(const std::string& bytes, TClaims* claims) {
 }
 
 TVerdict ReadVerdict(int status, const std::string& out, const std::string& err) {
-  std::map<std::string, std::string> fields;
-  std::istringstream line(out.substr(0, out.find('\n')));
-  for (std::string item; line >> item;)
-    if (const size_t equals = item.find('='); equals != std::string::npos)
-      fields[item.substr(0, equals)] = item.substr(equals + 1);
-  const std::string result = fields["result"];
   if (status == 2) return Verdict(TVerdict::Damaged, "The replay is damaged: " + FirstLine(err));
-  if (status == 3 && result == "differs") {
+  const std::optional<TVerifyLine> line = ReadVerifyLine(std::string_view(out).substr(0, out.find('\n')));
+  const auto result = [&](TVerifyLine::TResult r) { return line && line->Result == r && line->Computed; };
+  if (status == 3 && result(TVerifyLine::TResult::Differs)) {
     // Only what differs is named: the same numbers twice would tell nobody anything.
+    const TVerifyLine::TComputed& computed = *line->Computed;
     std::string differences;
-    const auto differ = [&](const std::string& what, const std::string& computed, const std::string& claimed) {
-      if (computed == claimed) return;
-      differences += (differences.empty() ? "" : ", ") + what + " " + computed + " where the file claims " + claimed;
+    const auto differ = [&](const std::string& what, const std::string& got, const std::string& claimed) {
+      if (got == claimed) return;
+      differences += (differences.empty() ? "" : ", ") + what + " " + got + " where the file claims " + claimed;
     };
-    differ("score", fields["score"], fields["claimed_score"]);
-    differ("name", fields["name"], fields["claimed_name"]);
-    differ("frames", fields["frames"], fields["claimed_frames"]);
-    differ("checksum", fields["checksum"], fields["claimed_checksum"]);
-    if (fields["sent"] != "1") differences += std::string(differences.empty() ? "" : ", ") + "a game that did not send its result";
+    differ("score", std::to_string(computed.Score), std::to_string(line->ClaimedScore));
+    differ("name", HexOfBytes(computed.Name), HexOfBytes(line->ClaimedName));
+    differ("frames", std::to_string(computed.Frames), std::to_string(line->ClaimedFrames));
+    differ("checksum", HexOfChecksum(computed.Checksum), HexOfChecksum(line->ClaimedChecksum));
+    if (!computed.Sent) differences += std::string(differences.empty() ? "" : ", ") + "a game that did not send its result";
     return Verdict(TVerdict::Refused, "The replay does not come to the end it claims: the game's own simulation gives " +
                                           (differences.empty() ? std::string("another end") : differences));
   }
   if (status == 3) return Verdict(TVerdict::Refused, "The replay cannot be re-played here: " + FirstLine(err));
-  if (status != 0 || result != "reproduced")
+  if (status != 0 || (line && !result(TVerifyLine::TResult::Reproduced)))
     return Verdict(TVerdict::Unavailable, "The replay checker failed (status " + std::to_string(status) +
                                               "): " + FirstLine(err));
+  if (!line || !line->Computed->Sent)
+    return Verdict(TVerdict::Unavailable, "The replay checker's answer cannot be read: " + FirstLine(out));
   TVerdict v;
   v.Kind = TVerdict::Proven;
-  bool ok = true;
-  v.Name = FromHex(fields["name"], ok);
-  v.AddInfo = FromHex(fields["add"], ok);
-  char* end = nullptr;
-  const std::string& score = fields["score"];
-  const long long points = std::strtoll(score.c_str(), &end, 10);
-  ok = ok && !score.empty() && *end == 0 && points >= INT32_MIN && points <= INT32_MAX;
-  v.Score = int32_t(points);
-  const std::string& checksum = fields["checksum"];
-  v.Game = std::strtoull(checksum.c_str(), &end, 16);
-  ok = ok && checksum.size() == 16 && *end == 0 && fields["sent"] == "1";
-  // A race that never ended has no identity ("-"); a sent game's always has one.
-  const std::string& race = fields["race"];
-  if (race.size() == 16) {
-    v.Race = std::strtoull(race.c_str(), &end, 16);
-    ok = ok && *end == 0;
-  }
-  if (!ok) return Verdict(TVerdict::Unavailable, "The replay checker's answer cannot be read: " + FirstLine(out));
+  v.Name = line->Computed->Name;
+  v.Score = line->Computed->Score;
+  v.AddInfo = line->Computed->AddInfo;
+  v.Game = line->Computed->Checksum;
+  v.Race = line->Race;
   return v;
 }
 
