@@ -1,5 +1,5 @@
 # Building for the web browser with Debian's emscripten. SPRAYRUSH_WEB_LIBS names the
-# folder of the libraries built by tools/web/libraries.sh.
+# folder of the libraries built by tools/libraries.sh.
 include(/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
 
 if(NOT SPRAYRUSH_WEB_LIBS)

@@ -1,0 +1,241 @@
+#!/usr/bin/env bash
+# bash tools/libraries.sh windows|web
+#
+# Builds the cross-built versions of the libraries the game takes from Debian (SDL2,
+# SDL2_mixer, SDL2_ttf with FreeType, libxmp; libcurl for Windows) from Debian's own
+# source packages of the versions installed for the Linux build, and prints the folder
+# that holds them (include/, lib/, licences/; for Windows bin/ with the DLLs). Only what
+# the game needs is switched on: WAV alone in the mixer, FreeType without helper
+# libraries, no docs, tests or examples; Windows: DLLs, curl with Schannel for TLS; web:
+# static libraries, no threads, nothing from emscripten's own downloaded ports.
+#
+# The sources come through a source list of this script's own in a private folder; the
+# system's apt configuration is never touched. Built libraries are kept in a cache
+# outside the checkout, so a second build on the same machine skips them:
+#   windows: ${SPRAYRUSH_WINDOWS_CACHE:-${XDG_CACHE_HOME:-~/.cache}/sprayrush-windows}/libs-<key>
+#   web:     ${SPRAYRUSH_WEB_CACHE:-${XDG_CACHE_HOME:-~/.cache}/sprayrush-web}/libs-<key>
+# The logs of the last build stay in logs/ beside them. Libraries that do not need each
+# other build side by side. Everything but the folder's name goes to standard error.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+target=${1:-}
+JOBS=${JOBS:-$(nproc)}
+say() { echo "libraries ($target): $*" >&2; }
+
+# The Linux build's packages name the source packages and versions to build, and each
+# source package's licence file ships with the game.
+declare -A dev=(
+  [sdl2]=libsdl2-dev [mixer]=libsdl2-mixer-dev [ttf]=libsdl2-ttf-dev
+  [freetype]=libfreetype-dev [xmp]=libxmp-dev [curl]=libcurl4-openssl-dev
+)
+declare -A licence=(
+  [freetype]="docs/FTL.TXT FreeType.txt" [sdl2]="LICENSE.txt SDL2.txt"
+  [mixer]="LICENSE.txt SDL2_mixer.txt" [ttf]="LICENSE.txt SDL2_ttf.txt"
+  [xmp]="docs/COPYING.LIB libxmp.txt" [curl]="COPYING curl.txt"
+)
+# Built in two rounds, each side by side: what the second needs comes from the first.
+first=(freetype sdl2 xmp curl)
+second=(mixer ttf)
+
+# CMake options of the libraries built alike for both targets.
+freetype_options=(-DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON
+  -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON)
+mixer_options=(-DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF
+  -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF
+  -DSDL2MIXER_VORBIS= -DSDL2MIXER_WAVE=ON -DSDL2MIXER_VENDORED=OFF)
+ttf_options=(-DSDL2TTF_SAMPLES=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_VENDORED=OFF)
+
+# --- the part of each target: its libraries, toolchain, cache and options ---
+case $target in
+windows)
+  libs=(freetype sdl2 mixer ttf xmp curl)
+  toolchain=$root/cmake/mingw-w64.cmake
+  cache=${SPRAYRUSH_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/sprayrush-windows}
+  cc=x86_64-w64-mingw32-gcc-posix
+  command -v "$cc" >/dev/null || { say "$cc is missing (bash tools/setup.sh)"; exit 1; }
+  toolchain_version() {
+    echo "gcc=$("$cc" -dumpfullversion)"
+    dpkg-query -W -f='${Package}=${Version}\n' mingw-w64-x86-64-dev binutils-mingw-w64-x86-64
+  }
+  shared_options=(-DBUILD_SHARED_LIBS=ON)
+  libs_variable=SPRAYRUSH_WINDOWS_LIBS
+  sdl2_options=(-DSDL_CCACHE=OFF -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF -DSDL_TESTS=OFF)
+  curl_options=(-DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DENABLE_MANUAL=OFF -DHTTP_ONLY=ON
+    -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF -DCURL_ZLIB=OFF -DUSE_LIBIDN2=OFF
+    -DCURL_USE_LIBSSH2=OFF -DCURL_USE_LIBPSL=OFF -DCURL_DISABLE_LDAP=ON)
+  build_xmp() {
+    (cd "$work/xmp" && ./configure --host=x86_64-w64-mingw32 CC="${launcher:+$launcher }$cc" --prefix="$prefix" \
+      --disable-static --enable-shared --disable-depackers --disable-prowizard &&
+      make -j"$JOBS" && make install)
+  }
+  ;;
+web)
+  libs=(freetype sdl2 mixer ttf xmp)
+  toolchain=$root/cmake/emscripten.cmake
+  cache=${SPRAYRUSH_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/sprayrush-web}
+  source "$root/tools/web/env.sh"
+  # Debian's emscripten with Debian's python: one found first on the PATH (a version
+  # manager's shim) costs seconds a compiler call on a busy machine.
+  export EMSDK_PYTHON=${EMSDK_PYTHON:-/usr/bin/python3}
+  command -v emcc >/dev/null || { say "emcc is missing (bash tools/setup.sh)"; exit 1; }
+  toolchain_version() {
+    dpkg-query -W -f='${Package}=${Version}\n' emscripten binaryen
+    emcc -v 2>&1 | grep -m1 'clang version'
+  }
+  shared_options=(-DBUILD_SHARED_LIBS=OFF)
+  libs_variable=SPRAYRUSH_WEB_LIBS
+  # Every check of SDL2's configure step starts emscripten's compiler, one at a time, for
+  # minutes; their answers for this SDL2 and this emscripten are known (the file says
+  # which versions), so the step only asks what they do not cover.
+  sdl2_answers=$root/tools/web/sdl2-checks.cmake
+  sdl2_options=(-DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_TESTS=OFF
+    -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF)
+  build_xmp() {
+    (cd "$work/xmp" && emconfigure ./configure --host=wasm32-unknown-emscripten --prefix="$prefix" \
+      --enable-static --disable-shared --disable-depackers --disable-prowizard CFLAGS=-O2 &&
+      emmake make -j"$JOBS" && make install)
+  }
+  ;;
+*)
+  echo "usage: bash tools/libraries.sh windows|web" >&2
+  exit 2
+  ;;
+esac
+
+declare -A source version
+for lib in "${libs[@]}"; do
+  read -r source[$lib] version[$lib] < <(dpkg-query -W -f='${source:Package} ${source:Version}\n' "${dev[$lib]}" 2>/dev/null) ||
+    { say "${dev[$lib]} is not installed (bash tools/setup.sh)"; exit 1; }
+done
+
+# The cache key: the source packages and their versions, the toolchain's versions, and
+# this script, the toolchain file and the known answers without their comment lines.
+# versions.txt in the folder keeps the first two.
+versions=$(
+  for lib in "${libs[@]}"; do echo "${source[$lib]}=${version[$lib]}"; done
+  toolchain_version
+)
+if [ -n "${sdl2_answers:-}" ]; then
+  # Known answers of other versions would be wrong ones: the configure step asks itself.
+  grep -qxF "# for ${source[sdl2]}=${version[sdl2]} $(dpkg-query -W -f='emscripten=${Version}' emscripten)" "$sdl2_answers" ||
+    { say "$sdl2_answers is for other versions: SDL2's configure step checks everything itself"; sdl2_answers=; }
+fi
+key=$(
+  echo "$target"
+  echo "$versions"
+  cat "$0" "$toolchain" ${sdl2_answers:+"$sdl2_answers"} | grep -v '^[[:space:]]*#'
+)
+key=$(printf '%s\n' "$key" | sha256sum | cut -c1-16)
+out=$cache/libs-$key
+if [ -f "$out/.complete" ]; then
+  say "cached in $out"
+  echo "$out"
+  exit 0
+fi
+
+mkdir -p "$cache"
+work=$(mktemp -d "$cache/work.XXXXXX")
+logs=$cache/logs
+keep_logs() {
+  rm -rf "$logs"
+  mkdir -p "$logs"
+  cp "$work"/*.log "$logs/" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap keep_logs EXIT
+prefix=$work/prefix
+mkdir -p "$prefix/licences"
+export "$libs_variable=$prefix"
+
+# --- the sources, through a private source list ---
+apt_dir=$cache/apt
+mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
+keyring=/usr/share/keyrings/debian-archive-keyring.gpg
+{
+  for suite in bookworm bookworm-updates; do
+    echo "deb-src [signed-by=$keyring] http://deb.debian.org/debian $suite main"
+  done
+  echo "deb-src [signed-by=$keyring] http://deb.debian.org/debian-security bookworm-security main"
+} >"$apt_dir/sources.list"
+apt_private=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o Dir::Etc::SourceParts=/dev/null
+  -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache" -o APT::Sandbox::User=root
+  -o Debug::NoLocking=1)
+src_dir=$cache/sources
+mkdir -p "$src_dir"
+wanted=()
+for lib in "${libs[@]}"; do
+  [ -f "$src_dir/${source[$lib]}_${version[$lib]#*:}.dsc" ] || wanted+=("${source[$lib]}=${version[$lib]}")
+done
+if [ ${#wanted[@]} -gt 0 ]; then
+  say "fetching ${wanted[*]}"
+  apt-get "${apt_private[@]}" -qq update
+  (cd "$src_dir" && apt-get "${apt_private[@]}" -qq source --download-only "${wanted[@]}") >&2
+fi
+for lib in "${libs[@]}"; do
+  dpkg-source --no-check -x "$src_dir/${source[$lib]}_${version[$lib]#*:}.dsc" "$work/$lib" >/dev/null
+done
+
+# --- building ---
+# ccache, where installed, only saves compiling again after a change of this script; the
+# paths below the cache folder count relative, so each build's own work folder matches.
+launcher=
+if command -v ccache >/dev/null; then
+  launcher=ccache
+  export CCACHE_BASEDIR=$cache
+  [ "$target" = web ] && export EM_COMPILER_WRAPPER=ccache
+fi
+
+cmake_build() {  # cmake_build NAME OPTIONS...
+  local name=$1
+  shift
+  local with_launcher=()
+  [ "$target" = windows ] && [ -n "$launcher" ] &&
+    with_launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  cmake -S "$work/$name" -B "$work/build-$name" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -D"$libs_variable"="$prefix" -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release \
+    "${shared_options[@]}" "${with_launcher[@]}" "$@" &&
+    cmake --build "$work/build-$name" -j"$JOBS" &&
+    cmake --install "$work/build-$name"
+}
+build_freetype() { cmake_build freetype "${freetype_options[@]}"; }
+build_sdl2() { cmake_build sdl2 ${sdl2_answers:+-C "$sdl2_answers"} "${sdl2_options[@]}"; }
+build_mixer() { cmake_build mixer "${mixer_options[@]}"; }
+build_ttf() { cmake_build ttf "${ttf_options[@]}"; }
+build_curl() { cmake_build curl "${curl_options[@]}"; }
+
+build_round() {  # build_round LIB...: side by side; fails when any of them fails
+  local lib pids=() failed=()
+  for lib in "$@"; do
+    [ -n "${source[$lib]:-}" ] || continue  # not a library of this target
+    say "building $lib"
+    (
+      start=$SECONDS
+      "build_$lib" >"$work/$lib.log" 2>&1
+      echo "$lib: $((SECONDS - start)) s" >>"$work/times.log"
+    ) &
+    pids+=("$!:$lib")
+  done
+  for p in "${pids[@]}"; do
+    wait "${p%%:*}" || failed+=("${p#*:}")
+  done
+  for lib in "${failed[@]}"; do
+    tail -n 30 "$work/$lib.log" >&2
+    say "$lib failed (its log: $logs/$lib.log)"
+  done
+  [ ${#failed[@]} -eq 0 ]
+}
+build_round "${first[@]}"
+build_round "${second[@]}"
+for lib in "${libs[@]}"; do
+  read -r from to <<<"${licence[$lib]}"
+  cp "$work/$lib/$from" "$prefix/licences/$to"
+done
+
+# Nothing of the libraries' own documentation is kept.
+rm -rf "$prefix/share/man" "$prefix/share/doc" "$prefix/share/aclocal"
+printf '%s\n' "$versions" >"$prefix/versions.txt"
+touch "$prefix/.complete"
+rm -rf "$out"
+mv "$prefix" "$out"
+say "built in $out"
+echo "$out"
