@@ -7,7 +7,9 @@
 # that holds them (include/, lib/, licences/; for Windows bin/ with the DLLs). Only what
 # the game needs is switched on: WAV alone in the mixer, FreeType without helper
 # libraries, no docs, tests or examples; Windows: DLLs, curl with Schannel for TLS; web:
-# static libraries, no threads, nothing from emscripten's own downloaded ports.
+# static libraries, no threads, nothing from emscripten's own downloaded ports. Each
+# target's part, tools/libraries/TARGET.sh, names its libraries, toolchain, cache folder
+# and options.
 #
 # The sources come through a source list of this script's own in a private folder; the
 # system's apt configuration is never touched. Built libraries are kept in a cache
@@ -45,62 +47,13 @@ mixer_options=(-DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF
   -DSDL2MIXER_VORBIS= -DSDL2MIXER_WAVE=ON -DSDL2MIXER_VENDORED=OFF)
 ttf_options=(-DSDL2TTF_SAMPLES=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_VENDORED=OFF)
 
-# --- the part of each target: its libraries, toolchain, cache and options ---
-case $target in
-windows)
-  libs=(freetype sdl2 mixer ttf xmp curl)
-  toolchain=$root/cmake/mingw-w64.cmake
-  cache=${SPRAYRUSH_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/sprayrush-windows}
-  cc=x86_64-w64-mingw32-gcc-posix
-  command -v "$cc" >/dev/null || { say "$cc is missing (bash tools/setup.sh)"; exit 1; }
-  toolchain_version() {
-    echo "gcc=$("$cc" -dumpfullversion)"
-    dpkg-query -W -f='${Package}=${Version}\n' mingw-w64-x86-64-dev binutils-mingw-w64-x86-64
-  }
-  shared_options=(-DBUILD_SHARED_LIBS=ON)
-  libs_variable=SPRAYRUSH_WINDOWS_LIBS
-  sdl2_options=(-DSDL_CCACHE=OFF -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF -DSDL_TESTS=OFF)
-  curl_options=(-DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DENABLE_MANUAL=OFF -DHTTP_ONLY=ON
-    -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF -DCURL_ZLIB=OFF -DUSE_LIBIDN2=OFF
-    -DCURL_USE_LIBSSH2=OFF -DCURL_USE_LIBPSL=OFF -DCURL_DISABLE_LDAP=ON)
-  build_xmp() {
-    (cd "$work/xmp" && ./configure --host=x86_64-w64-mingw32 CC="${launcher:+$launcher }$cc" --prefix="$prefix" \
-      --disable-static --enable-shared --disable-depackers --disable-prowizard &&
-      make -j"$JOBS" && make install)
-  }
-  ;;
-web)
-  libs=(freetype sdl2 mixer ttf xmp)
-  toolchain=$root/cmake/emscripten.cmake
-  cache=${SPRAYRUSH_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/sprayrush-web}
-  source "$root/tools/web/env.sh"
-  # Debian's emscripten with Debian's python: one found first on the PATH (a version
-  # manager's shim) costs seconds a compiler call on a busy machine.
-  export EMSDK_PYTHON=${EMSDK_PYTHON:-/usr/bin/python3}
-  command -v emcc >/dev/null || { say "emcc is missing (bash tools/setup.sh)"; exit 1; }
-  toolchain_version() {
-    dpkg-query -W -f='${Package}=${Version}\n' emscripten binaryen
-    emcc -v 2>&1 | grep -m1 'clang version'
-  }
-  shared_options=(-DBUILD_SHARED_LIBS=OFF)
-  libs_variable=SPRAYRUSH_WEB_LIBS
-  # Every check of SDL2's configure step starts emscripten's compiler, one at a time, for
-  # minutes; their answers for this SDL2 and this emscripten are known (the file says
-  # which versions), so the step only asks what they do not cover.
-  sdl2_answers=$root/tools/web/sdl2-checks.cmake
-  sdl2_options=(-DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_TESTS=OFF
-    -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF)
-  build_xmp() {
-    (cd "$work/xmp" && emconfigure ./configure --host=wasm32-unknown-emscripten --prefix="$prefix" \
-      --enable-static --disable-shared --disable-depackers --disable-prowizard CFLAGS=-O2 &&
-      emmake make -j"$JOBS" && make install)
-  }
-  ;;
-*)
+# --- the target's part ---
+part=$root/tools/libraries/$target.sh
+if [ -z "$target" ] || [ ! -f "$part" ]; then
   echo "usage: bash tools/libraries.sh windows|web" >&2
   exit 2
-  ;;
-esac
+fi
+source "$part"
 
 declare -A source version
 for lib in "${libs[@]}"; do
@@ -109,7 +62,8 @@ for lib in "${libs[@]}"; do
 done
 
 # The cache key: the source packages and their versions, the toolchain's versions, and
-# this script, the toolchain file and the known answers without their comment lines.
+# this script, the target's part, the toolchain file and the known answers, all four
+# without their comment lines.
 # versions.txt in the folder keeps the first two.
 versions=$(
   for lib in "${libs[@]}"; do echo "${source[$lib]}=${version[$lib]}"; done
@@ -117,13 +71,13 @@ versions=$(
 )
 if [ -n "${sdl2_answers:-}" ]; then
   # Known answers of other versions would be wrong ones: the configure step asks itself.
-  grep -qxF "# for ${source[sdl2]}=${version[sdl2]} $(dpkg-query -W -f='emscripten=${Version}' emscripten)" "$sdl2_answers" ||
+  [ -f "$sdl2_answers" ] && grep -qxF "# for ${source[sdl2]}=${version[sdl2]} $(dpkg-query -W -f='emscripten=${Version}' emscripten)" "$sdl2_answers" ||
     { say "$sdl2_answers is for other versions: SDL2's configure step checks everything itself"; sdl2_answers=; }
 fi
 key=$(
   echo "$target"
   echo "$versions"
-  cat "$0" "$toolchain" ${sdl2_answers:+"$sdl2_answers"} | grep -v '^[[:space:]]*#'
+  cat "$0" "$part" "$toolchain" ${sdl2_answers:+"$sdl2_answers"} | grep -v '^[[:space:]]*#'
 )
 key=$(printf '%s\n' "$key" | sha256sum | cut -c1-16)
 out=$cache/libs-$key
@@ -171,9 +125,6 @@ if [ ${#wanted[@]} -gt 0 ]; then
   apt-get "${apt_private[@]}" -qq update
   (cd "$src_dir" && apt-get "${apt_private[@]}" -qq source --download-only "${wanted[@]}") >&2
 fi
-for lib in "${libs[@]}"; do
-  dpkg-source --no-check -x "$src_dir/${source[$lib]}_${version[$lib]#*:}.dsc" "$work/$lib" >/dev/null
-done
 
 # --- building ---
 # ccache, where installed, only saves compiling again after a change of this script; the
@@ -203,14 +154,15 @@ build_mixer() { cmake_build mixer "${mixer_options[@]}"; }
 build_ttf() { cmake_build ttf "${ttf_options[@]}"; }
 build_curl() { cmake_build curl "${curl_options[@]}"; }
 
-build_round() {  # build_round LIB...: side by side; fails when any of them fails
+build_round() {  # build_round LIB...: unpacked and built side by side; fails when any fails
   local lib pids=() failed=()
   for lib in "$@"; do
     [ -n "${source[$lib]:-}" ] || continue  # not a library of this target
     say "building $lib"
     (
       start=$SECONDS
-      "build_$lib" >"$work/$lib.log" 2>&1
+      dpkg-source --no-check -x "$src_dir/${source[$lib]}_${version[$lib]#*:}.dsc" "$work/$lib" >"$work/$lib.log" 2>&1
+      "build_$lib" >>"$work/$lib.log" 2>&1
       echo "$lib: $((SECONDS - start)) s" >>"$work/times.log"
     ) &
     pids+=("$!:$lib")
@@ -226,6 +178,7 @@ build_round() {  # build_round LIB...: side by side; fails when any of them fail
 }
 build_round "${first[@]}"
 build_round "${second[@]}"
+say "built, in seconds: $(paste -sd' ' "$work/times.log")"
 for lib in "${libs[@]}"; do
   read -r from to <<<"${licence[$lib]}"
   cp "$work/$lib/$from" "$prefix/licences/$to"
