@@ -48,6 +48,7 @@ mixer_options=(-DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF
 ttf_options=(-DSDL2TTF_SAMPLES=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_VENDORED=OFF)
 
 # --- the target's part ---
+declare -A answers=()  # known answers of configure steps, by library
 part=$root/tools/libraries/$target.sh
 if [ -z "$target" ] || [ ! -f "$part" ]; then
   echo "usage: bash tools/libraries.sh windows|web" >&2
@@ -69,15 +70,18 @@ versions=$(
   for lib in "${libs[@]}"; do echo "${source[$lib]}=${version[$lib]}"; done
   toolchain_version
 )
-if [ -n "${sdl2_answers:-}" ]; then
-  # Known answers of other versions would be wrong ones: the configure step asks itself.
-  [ -f "$sdl2_answers" ] && grep -qxF "# for ${source[sdl2]}=${version[sdl2]} $(dpkg-query -W -f='emscripten=${Version}' emscripten)" "$sdl2_answers" ||
-    { say "$sdl2_answers is for other versions: SDL2's configure step checks everything itself"; sdl2_answers=; }
-fi
+# Known answers of a configure step count only for the versions they were found with
+# (their line "# for SOURCE=VERSION TOOLCHAIN"); for others the step asks itself.
+for lib in "${!answers[@]}"; do
+  if ! grep -qxF "# for ${source[$lib]}=${version[$lib]} $toolchain_id" "${answers[$lib]}" 2>/dev/null; then
+    say "${answers[$lib]#"$root/"} is not for ${source[$lib]}=${version[$lib]} $toolchain_id: $lib's configure step asks everything itself"
+    unset "answers[$lib]"
+  fi
+done
 key=$(
   echo "$target"
   echo "$versions"
-  cat "$0" "$part" "$toolchain" ${sdl2_answers:+"$sdl2_answers"} | grep -v '^[[:space:]]*#'
+  cat "$0" "$part" "$toolchain" "${answers[@]}" | grep -v '^[[:space:]]*#'
 )
 key=$(printf '%s\n' "$key" | sha256sum | cut -c1-16)
 out=$cache/libs-$key
@@ -149,7 +153,7 @@ cmake_build() {  # cmake_build NAME OPTIONS...
     cmake --install "$work/build-$name"
 }
 build_freetype() { cmake_build freetype "${freetype_options[@]}"; }
-build_sdl2() { cmake_build sdl2 ${sdl2_answers:+-C "$sdl2_answers"} "${sdl2_options[@]}"; }
+build_sdl2() { cmake_build sdl2 ${answers[sdl2]:+-C "${answers[sdl2]}"} "${sdl2_options[@]}"; }
 build_mixer() { cmake_build mixer "${mixer_options[@]}"; }
 build_ttf() { cmake_build ttf "${ttf_options[@]}"; }
 build_curl() { cmake_build curl "${curl_options[@]}"; }

@@ -14,14 +14,15 @@ toolchain_version() {
 }
 shared_options=(-DBUILD_SHARED_LIBS=OFF)
 libs_variable=SPRAYRUSH_WEB_LIBS
-# Every check of SDL2's configure step starts emscripten's compiler, one at a time, for
-# minutes; their answers for this SDL2 and this emscripten are known (the file says
-# which versions), so the step only asks what they do not cover.
-sdl2_answers=$root/tools/libraries/web-sdl2.cmake
+# Each check of a configure step starts emscripten's compiler, a second or more each, one
+# at a time: SDL2's ran for minutes. Their answers are known for the versions each file
+# names, given to CMake as an initial cache and to autoconf as a site file.
+toolchain_id="emscripten=$(dpkg-query -W -f='${Version}' emscripten)"
+answers=([sdl2]=$root/tools/libraries/web-sdl2.cmake [xmp]=$root/tools/libraries/web-xmp.site)
 sdl2_options=(-DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_TESTS=OFF
   -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF)
 build_xmp() {
-  (cd "$work/xmp" && emconfigure ./configure --host=wasm32-unknown-emscripten --prefix="$prefix" \
+  (cd "$work/xmp" && CONFIG_SITE=${answers[xmp]:-} emconfigure ./configure --host=wasm32-unknown-emscripten --prefix="$prefix" \
     --enable-static --disable-shared --disable-depackers --disable-prowizard CFLAGS=-O2 &&
     emmake make -j"$JOBS" && make install)
 }
