@@ -94,10 +94,14 @@ fi
 mkdir -p "$cache"
 work=$(mktemp -d "$cache/work.XXXXXX")
 logs=$cache/logs
-keep_logs() {
+keep_logs() {  # with what the configure steps found, to make known answers from
   rm -rf "$logs"
   mkdir -p "$logs"
   cp "$work"/*.log "$logs/" 2>/dev/null || true
+  for lib in "${libs[@]}"; do
+    cp "$work/build-$lib/CMakeCache.txt" "$logs/$lib-CMakeCache.txt" 2>/dev/null || true
+    cp "$work/$lib/config.log" "$logs/$lib-config.log" 2>/dev/null || true
+  done
   rm -rf "$work"
 }
 trap keep_logs EXIT
@@ -131,24 +135,20 @@ if [ ${#wanted[@]} -gt 0 ]; then
 fi
 
 # --- building ---
-# ccache, where installed, only saves compiling again after a change of this script; the
-# paths below the cache folder count relative, so each build's own work folder matches.
-launcher=
+# ccache, where installed, only saves compiling again after a change of these scripts;
+# the paths below the cache folder count relative, so each build's own work folder matches.
+ccache_options=()
 if command -v ccache >/dev/null; then
-  launcher=ccache
   export CCACHE_BASEDIR=$cache
-  [ "$target" = web ] && export EM_COMPILER_WRAPPER=ccache
+  use_ccache
 fi
 
 cmake_build() {  # cmake_build NAME OPTIONS...
   local name=$1
   shift
-  local with_launcher=()
-  [ "$target" = windows ] && [ -n "$launcher" ] &&
-    with_launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   cmake -S "$work/$name" -B "$work/build-$name" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -D"$libs_variable"="$prefix" -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release \
-    "${shared_options[@]}" "${with_launcher[@]}" "$@" &&
+    "${shared_options[@]}" "${ccache_options[@]}" "$@" &&
     cmake --build "$work/build-$name" -j"$JOBS" &&
     cmake --install "$work/build-$name"
 }

@@ -21,6 +21,7 @@ toolchain_id="emscripten=$(dpkg-query -W -f='${Version}' emscripten)"
 answers=([sdl2]=$root/tools/libraries/web-sdl2.cmake [xmp]=$root/tools/libraries/web-xmp.site)
 sdl2_options=(-DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_TESTS=OFF
   -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF)
+use_ccache() { export EM_COMPILER_WRAPPER=ccache; }  # emcc puts it before the compiler it runs
 build_xmp() {
   (cd "$work/xmp" && CONFIG_SITE=${answers[xmp]:-} emconfigure ./configure --host=wasm32-unknown-emscripten --prefix="$prefix" \
     --enable-static --disable-shared --disable-depackers --disable-prowizard CFLAGS=-O2 &&

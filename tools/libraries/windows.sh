@@ -15,8 +15,13 @@ sdl2_options=(-DSDL_CCACHE=OFF -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF -
 curl_options=(-DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DENABLE_MANUAL=OFF -DHTTP_ONLY=ON
   -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF -DCURL_ZLIB=OFF -DUSE_LIBIDN2=OFF
   -DCURL_USE_LIBSSH2=OFF -DCURL_USE_LIBPSL=OFF -DCURL_DISABLE_LDAP=ON)
+launcher=
+use_ccache() {
+  ccache_options=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  launcher="ccache "
+}
 build_xmp() {
-  (cd "$work/xmp" && ./configure --host=x86_64-w64-mingw32 CC="${launcher:+$launcher }$cc" --prefix="$prefix" \
+  (cd "$work/xmp" && ./configure --host=x86_64-w64-mingw32 CC="$launcher$cc" --prefix="$prefix" \
     --disable-static --enable-shared --disable-depackers --disable-prowizard &&
     make -j"$JOBS" && make install)
 }
