@@ -18,11 +18,12 @@ export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 # logs stay in build-libraries/. A failure fails the command when the cross-builds start.
 mkdir -p build-libraries
 declare -A libraries
+set -m  # each in a process group of its own (the same session: the priority counts)
 for target in windows web; do
-  setsid bash -c 'exec nice -n 19 bash tools/libraries.sh "$1" >"build-libraries/$1.out" 2>"build-libraries/$1.log"' \
-    libraries "$target" &
+  nice -n 19 bash tools/libraries.sh "$target" >"build-libraries/$target.out" 2>"build-libraries/$target.log" &
   libraries[$target]=$!
 done
+set +m
 # Left behind by a failure before the cross-builds, they stop with the command.
 trap 'for pid in "${libraries[@]}"; do kill -- -"$pid" 2>/dev/null || true; done' EXIT
 libraries_ready() {  # libraries_ready TARGET
