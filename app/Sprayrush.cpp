@@ -24,6 +24,7 @@
 #include "game/replay/ReplayFile.h"
 #include "media/DXClass/Application.h"
 #include "media/Platform/MainLoop.h"
+#include "media/Platform/PageBridge.h"
 #include "media/Platform/Paths.h"
 #include "media/Platform/Shell.h"
 #include "media/Platform/System.h"

@@ -17,10 +17,6 @@ set(CMAKE_NO_SYSTEM_FROM_IMPORTED ON)
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1)
 
-# The runner's tests run it under node, reading this machine's files.
-set(SPRAYRUSH_NODE_ENV NODE_PATH=/usr/share/nodejs NODE_OPTIONS=--no-experimental-fetch)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env ${SPRAYRUSH_NODE_ENV} node)
-
 # build-web/game as build/game: Data (Res, Music) and Fonts, packed into the page.
 function(sprayrush_web_game_folder)
   add_custom_target(game_data ALL

@@ -9,8 +9,12 @@
 #endif
 
 #include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <type_traits>
 
 namespace {
@@ -117,20 +121,18 @@ size_t CollectBody(char* data, size_t size, size_t count, void* target) {
   return bytes;
 }
 
-}  // namespace
-
 // Cookies live in a jar shared by the requests of one client; each request gets a fresh
 // handle, as resetting a used one loses memory in this libcurl.
-struct THttpClient::TState {
+struct TCookieJar {
   CURLSH* Cookies = nullptr;
-  TState() {
+  TCookieJar() {
     Cookies = Curl().ShareInit();
     if (!Cookies || Curl().ShareSetopt(Cookies, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE) != CURLSHE_OK) {
       if (Cookies) Curl().ShareCleanup(Cookies);
       throw EHttpError("HTTP client could not be created");
     }
   }
-  ~TState() { Curl().ShareCleanup(Cookies); }
+  ~TCookieJar() { Curl().ShareCleanup(Cookies); }
 };
 
 struct TEasyHandle {
@@ -140,35 +142,62 @@ struct TEasyHandle {
   }
 };
 
+struct TBegun {
+  std::string Url;
+  std::optional<std::string> Body;
+  std::string ContentType;
+  std::function<void(const THttpEnd&)> Ended;
+};
+
+}  // namespace
+
+struct THttpClient::TState {
+  // One request at a time; the jar comes with the first, as it loads the library.
+  std::mutex Lock;
+  std::unique_ptr<TCookieJar> Jar;
+  // The requests begun, run in turn by the worker while Running.
+  std::mutex BegunLock;
+  std::deque<TBegun> Begun;
+  bool Running = false;
+  std::thread Worker;
+
+  std::string Perform(const THttpClient& client, const std::string& url, const std::string* upload,
+                      const std::string& uploadType);
+  // The next begun request, or none, the worker's end noted under the same lock.
+  std::optional<TBegun> NextBegun();
+  void RunBegun(const THttpClient& client);
+};
+
 // The library comes with the first request.
-THttpClient::THttpClient() = default;
+THttpClient::THttpClient() : State(std::make_unique<TState>()) {}
 
 THttpClient::~THttpClient() { Wait(); }
 
-std::string THttpClient::Get(const std::string& url) { return Perform(url, nullptr, {}); }
+std::string THttpClient::Get(const std::string& url) { return State->Perform(*this, url, nullptr, {}); }
 
 std::string THttpClient::Post(const std::string& url, const std::string& body, const std::string& contentType) {
-  return Perform(url, &body, contentType);
+  return State->Perform(*this, url, &body, contentType);
 }
 
 void THttpClient::Begin(const std::string& url, const std::string* body, const std::string& contentType,
                         std::function<void(const THttpEnd&)> ended) {
-  std::unique_lock<std::mutex> hold(BegunLock);
-  Begun.push_back({url, body ? std::optional<std::string>(*body) : std::nullopt, contentType, std::move(ended)});
-  if (Running) return;  // the worker takes it after those before it
-  Running = true;
+  TState& s = *State;
+  std::unique_lock<std::mutex> hold(s.BegunLock);
+  s.Begun.push_back({url, body ? std::optional<std::string>(*body) : std::nullopt, contentType, std::move(ended)});
+  if (s.Running) return;  // the worker takes it after those before it
+  s.Running = true;
   hold.unlock();
   // A worker that found nothing more to do has ended, or is about to.
-  if (Worker.joinable()) Worker.join();
+  if (s.Worker.joinable()) s.Worker.join();
   try {
-    Worker = std::thread([this] { RunBegun(); });
+    s.Worker = std::thread([this] { State->RunBegun(*this); });
   } catch (...) {
     // No thread to be had: the requests are not made, as with any other failure.
-    while (std::optional<TBegun> failed = NextBegun()) failed->Ended({});
+    while (std::optional<TBegun> failed = s.NextBegun()) failed->Ended({});
   }
 }
 
-std::optional<THttpClient::TBegun> THttpClient::NextBegun() {
+std::optional<TBegun> THttpClient::TState::NextBegun() {
   std::lock_guard<std::mutex> hold(BegunLock);
   if (Begun.empty()) {
     Running = false;
@@ -179,11 +208,11 @@ std::optional<THttpClient::TBegun> THttpClient::NextBegun() {
   return next;
 }
 
-void THttpClient::RunBegun() {
+void THttpClient::TState::RunBegun(const THttpClient& client) {
   while (std::optional<TBegun> request = NextBegun()) {
     THttpEnd end;
     try {
-      Perform(request->Url, request->Body ? &*request->Body : nullptr, request->ContentType);
+      Perform(client, request->Url, request->Body ? &*request->Body : nullptr, request->ContentType);
       end.Ok = true;
     } catch (const EHttpError& e) {
       end.Status = e.Status();
@@ -197,28 +226,30 @@ void THttpClient::RunBegun() {
 
 void THttpClient::Wait() {
   // Called from an ended, the worker has the rest to do itself.
-  if (Worker.joinable() && Worker.get_id() != std::this_thread::get_id()) Worker.join();
+  std::thread& worker = State->Worker;
+  if (worker.joinable() && worker.get_id() != std::this_thread::get_id()) worker.join();
 }
 
-std::string THttpClient::Perform(const std::string& url, const std::string* upload, const std::string& uploadType) {
+std::string THttpClient::TState::Perform(const THttpClient& client, const std::string& url,
+                                        const std::string* upload, const std::string& uploadType) {
   std::lock_guard<std::mutex> hold(Lock);
-  if (!State) State = std::make_unique<TState>();
+  if (!Jar) Jar = std::make_unique<TCookieJar>();
   TEasyHandle request;
   CURL* curl = request.Handle;
   if (!curl) throw EHttpError("HTTP request could not be created");
 
   THeaderList headers;
-  headers.Add("Accept: " + Accept);
+  headers.Add("Accept: " + client.Accept);
   if (upload) {
     headers.Add("Content-Type: " + uploadType);
     // The body goes at once, without waiting for the server's leave.
     headers.Add("Expect:");
-  } else if (!ContentType.empty()) {
-    headers.Add("Content-Type: " + ContentType);
-    headers.Add("Content-Length: " + std::to_string(ContentLength));
+  } else if (!client.ContentType.empty()) {
+    headers.Add("Content-Type: " + client.ContentType);
+    headers.Add("Content-Length: " + std::to_string(client.ContentLength));
   }
   TBody body;
-  body.Limit = MaxBodyBytes;
+  body.Limit = client.MaxBodyBytes;
   char error[CURL_ERROR_SIZE] = {};
   const std::string target = EncodeUrl(url);
   const auto setopt = Curl().EasySetopt;
@@ -236,20 +267,20 @@ std::string THttpClient::Perform(const std::string& url, const std::string* uplo
   // A redirected upload would arrive as a GET without its body.
   setopt(curl, CURLOPT_FOLLOWLOCATION, upload ? 0L : 1L);
   setopt(curl, CURLOPT_MAXREDIRS, 5L);
-  setopt(curl, CURLOPT_USERAGENT, UserAgent.c_str());
+  setopt(curl, CURLOPT_USERAGENT, client.UserAgent.c_str());
   setopt(curl, CURLOPT_HTTPHEADER, headers.List);
   // Time-outs must not depend on signals: the request may run on a worker thread.
   setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, ConnectTimeoutMs);
-  setopt(curl, CURLOPT_TIMEOUT_MS, TimeoutMs);
-  setopt(curl, CURLOPT_PROXY, Proxy.c_str());
-  if (!ProxyUserName.empty()) {
-    setopt(curl, CURLOPT_PROXYUSERNAME, ProxyUserName.c_str());
-    setopt(curl, CURLOPT_PROXYPASSWORD, ProxyPassword.c_str());
+  setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, client.ConnectTimeoutMs);
+  setopt(curl, CURLOPT_TIMEOUT_MS, client.TimeoutMs);
+  setopt(curl, CURLOPT_PROXY, client.Proxy.c_str());
+  if (!client.ProxyUserName.empty()) {
+    setopt(curl, CURLOPT_PROXYUSERNAME, client.ProxyUserName.c_str());
+    setopt(curl, CURLOPT_PROXYPASSWORD, client.ProxyPassword.c_str());
     setopt(curl, CURLOPT_PROXYAUTH, long(CURLAUTH_ANY));
   }
-  if (AllowCookies) {
-    setopt(curl, CURLOPT_SHARE, State->Cookies);
+  if (client.AllowCookies) {
+    setopt(curl, CURLOPT_SHARE, Jar->Cookies);
     setopt(curl, CURLOPT_COOKIEFILE, "");
   }
   setopt(curl, CURLOPT_WRITEFUNCTION, CollectBody);
@@ -259,7 +290,7 @@ std::string THttpClient::Perform(const std::string& url, const std::string* uplo
   const CURLcode result = Curl().EasyPerform(curl);
 
   if (body.TooLarge)
-    throw EHttpError("Answer from " + target + " is larger than " + std::to_string(MaxBodyBytes) + " bytes");
+    throw EHttpError("Answer from " + target + " is larger than " + std::to_string(client.MaxBodyBytes) + " bytes");
   if (result != CURLE_OK)
     throw EHttpError("Request to " + target + " failed: " + (error[0] ? error : Curl().EasyStrerror(result)));
   long status = 0;

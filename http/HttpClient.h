@@ -2,15 +2,20 @@
 // A small HTTP/1.1 client: one request at a time (a GET, or a POST of a body), the
 // answer's body as a string, every failure as an EHttpError; or a request begun without
 // waiting for it, which is all the browser allows.
+//
+// In the browser the client is the page's fetch (Platform::PageFetch), to the server the
+// page came from, and it cannot do everything the desktop's does:
+// - Get and Post throw EHttpError at once, and Wait returns at once: a page cannot wait;
+// - Begin throws EHttpError when a Proxy is set (the browser chooses its own way out) or
+//   AllowCookies is false (the browser's cookies for the page's server go with every
+//   request, and outlive the client);
+// - of the other settings below only TimeoutMs counts: the browser sends its own headers
+//   and has no separate time-out for connecting, and the answer's body is not read.
 #include <cstddef>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <stdexcept>
 #include <string>
-#include <thread>
 
 class EHttpError : public std::runtime_error {
  public:
@@ -77,23 +82,9 @@ class THttpClient {
   size_t MaxBodyBytes = 1 << 20;
 
  private:
-  std::string Perform(const std::string& url, const std::string* upload, const std::string& uploadType);
+  // The desktop's library, worker and queue, or the page's pending requests.
   struct TState;
-  struct TBegun {
-    std::string Url;
-    std::optional<std::string> Body;
-    std::string ContentType;
-    std::function<void(const THttpEnd&)> Ended;
-  };
-  // The next begun request, or none, the worker's end noted under the same lock.
-  std::optional<TBegun> NextBegun();
-  void RunBegun();
-  std::mutex Lock;
   std::unique_ptr<TState> State;
-  std::mutex BegunLock;
-  std::deque<TBegun> Begun;
-  bool Running = false;
-  std::thread Worker;
 };
 
 // Percent-encodes every byte a URL may not carry as it is (spaces, controls, bytes

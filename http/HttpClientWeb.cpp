@@ -1,22 +1,12 @@
 // The client in the browser: the page's own fetch, to the server the page came from. A
-// page cannot wait for an answer, so only begun requests go out.
-#include <emscripten.h>
-
-#include <map>
+// page cannot wait for an answer, so only begun requests go out (what else it cannot do:
+// HttpClient.h).
+#include <memory>
 
 #include "http/HttpClient.h"
+#include "media/Platform/PageBridge.h"
 
 namespace {
-
-struct TPending {
-  THttpClient* Client;
-  std::function<void(const THttpEnd&)> Ended;
-};
-
-std::map<int, TPending>& Pending() {
-  static std::map<int, TPending> pending;
-  return pending;
-}
 
 // The path and query of an address: the request goes to the page's own server, by the
 // page's own scheme.
@@ -28,74 +18,34 @@ std::string PathOf(const std::string& url) {
 
 }  // namespace
 
-extern "C" EMSCRIPTEN_KEEPALIVE void SprayrushRequestEnded(int id, int status, int retryAfterSeconds) {
-  auto& pending = Pending();
-  const auto found = pending.find(id);
-  if (found == pending.end()) return;  // its client has gone
-  std::function<void(const THttpEnd&)> ended = std::move(found->second.Ended);
-  pending.erase(found);
-  ended({status > 0 && status < 400, status >= 400 ? status : 0, retryAfterSeconds});
+// A request that ends after its client has gone finds no one to tell.
+struct THttpClient::TState {
+  std::shared_ptr<bool> Alive = std::make_shared<bool>(true);
+};
+
+THttpClient::THttpClient() : State(std::make_unique<TState>()) {}
+
+THttpClient::~THttpClient() = default;
+
+std::string THttpClient::Get(const std::string& url) {
+  throw EHttpError("Request to " + url + " failed: the page cannot wait for an answer");
 }
 
-EM_JS(void, SprayrushFetch, (int id, const char* path, const uint8_t* body, int bodySize, const char* type,
-                             int timeoutMs), {
-  let status = 0;
-  let retryAfter = 0;
-  const ended = () => _SprayrushRequestEnded(id, status, retryAfter);
-  if (typeof fetch !== 'function') {
-    ended();  // node, for the headless runner: no network, as with a closed port
-    return;
-  }
-  const abort = new AbortController();
-  const timer = timeoutMs > 0 ? setTimeout(() => abort.abort(), timeoutMs) : 0;
-  const init = {method: body ? 'POST' : 'GET', signal: abort.signal, credentials: 'same-origin', cache: 'no-store'};
-  if (body) {
-    init.body = HEAPU8.slice(body, body + bodySize);
-    init.headers = {'Content-Type': UTF8ToString(type)};
-  }
-  fetch(UTF8ToString(path), init)
-      .then((answer) => {
-        // Seconds, or the date a busy server names.
-        const wish = answer.headers.get('Retry-After') || '';
-        const at = /^[0-9]+$/.test(wish) ? Date.now() + 1000 * Number(wish) : Date.parse(wish);
-        retryAfter = at > Date.now() ? Math.min(Math.ceil((at - Date.now()) / 1000), 2147483647) : 0;
-        status = answer.status;
-        return answer.arrayBuffer();
-      })
-      .catch(() => {})
-      .finally(() => {
-        clearTimeout(timer);
-        ended();
-      });
-});
-
-struct THttpClient::TState {};
-
-THttpClient::THttpClient() = default;
-
-THttpClient::~THttpClient() {
-  // A fetch that ends later finds no one to tell.
-  std::erase_if(Pending(), [this](const auto& entry) { return entry.second.Client == this; });
-}
-
-std::string THttpClient::Get(const std::string& url) { return Perform(url, nullptr, {}); }
-
-std::string THttpClient::Post(const std::string& url, const std::string& body, const std::string& contentType) {
-  return Perform(url, &body, contentType);
-}
-
-std::string THttpClient::Perform(const std::string& url, const std::string*, const std::string&) {
+std::string THttpClient::Post(const std::string& url, const std::string&, const std::string&) {
   throw EHttpError("Request to " + url + " failed: the page cannot wait for an answer");
 }
 
 void THttpClient::Begin(const std::string& url, const std::string* body, const std::string& contentType,
                         std::function<void(const THttpEnd&)> ended) {
-  static int lastId = 0;
-  const int id = ++lastId;
-  Pending()[id] = {this, std::move(ended)};
-  const std::string path = PathOf(EncodeUrl(url));
-  SprayrushFetch(id, path.c_str(), body ? reinterpret_cast<const uint8_t*>(body->data()) : nullptr,
-                 body ? int(body->size()) : 0, contentType.c_str(), int(TimeoutMs));
+  if (!Proxy.empty())
+    throw EHttpError("Request to " + url + " refused: the page's requests cannot go through a proxy");
+  if (!AllowCookies)
+    throw EHttpError("Request to " + url + " refused: the page's requests carry the browser's cookies");
+  Platform::PageFetch(PathOf(EncodeUrl(url)), body, contentType, TimeoutMs,
+                      [alive = std::weak_ptr<bool>(State->Alive), ended = std::move(ended)](long status, long retry) {
+                        if (alive.expired()) return;
+                        ended({status > 0 && status < 400, status >= 400 ? status : 0, retry});
+                      });
 }
 
 void THttpClient::Wait() {}

@@ -1,5 +1,6 @@
 // Runs inside the game's module before main: the player's folders kept in IndexedDB,
-// the score server the page came from, and the replay the page was asked to show.
+// the score server the page came from, and the replay the page was asked to show. What
+// it shares with the page: media/Platform/PageBridge.h lists every name.
 Module.preRun = Module.preRun || [];
 Module.preRun.push(() => {
   const game = '/game';
@@ -32,7 +33,10 @@ Module.preRun.push(() => {
         return answer.arrayBuffer();
       })
       .then((bytes) => watch(new Uint8Array(bytes)))
-      .catch((error) => Module.printErr('Sprayrush: ' + words.noReplay + ' (' + id + '): ' + error.message)));
+      .catch((error) => {
+        if (Module.sprayrushNoReplay) Module.sprayrushNoReplay(id, error.message);
+        else err('replay ' + id + ' could not be had from the server: ' + error.message);
+      }));
   } else if (query.has('watch')) {
     // A replay file the player opened, handed over by the page before it reloaded.
     const kept = sessionStorage.getItem('sprayrush-watch');

@@ -11,7 +11,7 @@
 #include "game/persist/SaveFile.h"
 #include "game/persist/TextLines.h"
 #include "game/replay/ReplayFile.h"
-#include "media/Platform/MainLoop.h"
+#include "media/Platform/PageBridge.h"
 #include "media/Platform/Paths.h"
 
 namespace fs = std::filesystem;

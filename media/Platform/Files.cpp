@@ -16,7 +16,7 @@
 #include <unistd.h>
 #endif
 
-#include "media/Platform/MainLoop.h"
+#include "media/Platform/PageBridge.h"
 #include "media/Platform/Paths.h"
 
 namespace fs = std::filesystem;

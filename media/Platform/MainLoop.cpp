@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 
-#include <string>
 #include <utility>
 
 #ifdef __EMSCRIPTEN__
@@ -38,44 +37,6 @@ void RunDisplayFrames(std::function<bool()> frame) {
 
 bool InBrowser() { return true; }
 
-void GameEnded() {
-  EM_ASM({
-    if (Module.sprayrushEnded) Module.sprayrushEnded();
-  });
-}
-
-void PlayerFilesChanged() {
-  // One copy to IndexedDB for all the changes of a frame (a replay kept, the old ones
-  // removed), and another if more come while it runs.
-  EM_ASM({
-    const sync = () => {
-      Module.sprayrushSyncing = true;
-      Module.sprayrushSyncAgain = false;
-      FS.syncfs(false, (error) => {
-        Module.sprayrushSyncing = false;
-        if (error) console.error('saving to IndexedDB failed', error);
-        if (Module.sprayrushSyncAgain) sync();
-      });
-    };
-    if (Module.sprayrushSyncing) {
-      Module.sprayrushSyncAgain = true;
-    } else if (!Module.sprayrushSyncQueued) {
-      Module.sprayrushSyncQueued = true;
-      setTimeout(() => {
-        Module.sprayrushSyncQueued = false;
-        sync();
-      }, 0);
-    }
-  });
-}
-
-void PageLanguage(std::string_view code) {
-  const std::string text(code);
-  EM_ASM({
-    if (Module.sprayrushLanguage) Module.sprayrushLanguage(UTF8ToString($0));
-  }, text.c_str());
-}
-
 #else
 
 void RunDisplayFrames(std::function<bool()> frame) {
@@ -92,12 +53,6 @@ void RunDisplayFrames(std::function<bool()> frame) {
 }
 
 bool InBrowser() { return false; }
-
-void GameEnded() {}
-
-void PlayerFilesChanged() {}
-
-void PageLanguage(std::string_view) {}
 
 #endif
 

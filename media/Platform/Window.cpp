@@ -1,9 +1,6 @@
 #include "media/Platform/Window.h"
 
 #include <SDL.h>
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-#endif
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +8,8 @@
 #include <cstring>
 #include <stdexcept>
 #include <vector>
+
+#include "media/Platform/PageBridge.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -171,10 +170,7 @@ struct TWindow::TImpl {
     SDL_RenderCopy(Renderer, Texture, nullptr, nullptr);
     SDL_RenderPresent(Renderer);
     NeedsRepaint = false;
-#ifdef __EMSCRIPTEN__
-    // The page's start-up figure: from navigation to the first picture.
-    if (Presents == 0) EM_ASM({ Module.firstPicture = performance.now(); });
-#endif
+    if (Presents == 0) FirstPictureShown();
     ++Presents;
   }
 
@@ -308,7 +304,7 @@ bool TWindow::SetFullScreen(bool on) {
   // The page puts its stage in the browser's full screen and scales the canvas there
   // itself. SDL's own way gives the canvas the screen's pixels while still reporting the
   // windowed size, so the picture lands in a corner and the pointer misses the buttons.
-  EM_ASM({ Module.sprayrushFullScreen && Module.sprayrushFullScreen($0); }, on);
+  AskPageFullScreen(on);
   return true;
 #else
   if (on == IsFullScreen()) return true;
@@ -354,7 +350,7 @@ void TWindow::ReleasePointer() { Impl->PointerHeld = false; }
 bool TWindow::IsFullScreen() const {
 #ifdef __EMSCRIPTEN__
   // What the game asked for: the browser grants it only after a key or click.
-  return EM_ASM_INT({ return Module.sprayrushWantsFullScreen ? 1 : 0; }) != 0;
+  return PageWantsFullScreen();
 #endif
   return (SDL_GetWindowFlags(Impl->Window) & SDL_WINDOW_FULLSCREEN) != 0;
 }

@@ -5,7 +5,8 @@
 // game's result and replay, sent from the page, end proven on the table; the table's
 // "watch" link plays that game in the page and the menu comes back at its end; in full screen
 // on a wider screen the picture fills its height, centred, and clicks land on its buttons.
-// Exit 77 when Chromium cannot start here.
+// Exit 77 when Chromium cannot start here. The names it reads from the page's Module
+// (firstPicture, sprayrushSyncing, ...): media/Platform/PageBridge.h lists them all.
 import {spawn} from 'node:child_process';
 import {mkdtempSync, readFileSync, readdirSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';

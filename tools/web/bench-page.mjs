@@ -5,7 +5,7 @@
 // browser (every process) per second, the game in the menu at rest and in a race.
 //   node tools/web/bench-page.mjs GAME-ORIGIN FLOOR-ORIGIN [OTHER-GAME-ORIGIN]
 // (another build of the page, measured in the menu and in a race beside the game)
-// Reports and never fails.
+// Reports and never fails. Module.firstPicture: media/Platform/PageBridge.h.
 import {mkdtempSync, readFileSync, readdirSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
