@@ -84,6 +84,7 @@ struct TCodingWeights {
       if (!weight) continue;  // a weight nobody can read counts as never said
       std::string coding = Lower(name);
       if (coding == "x-gzip") coding = "gzip";
+      if (coding == "identity") coding.clear();  // the file as it is, as Forms names it
       if (coding == "*")
         Others = Others.value_or(*weight);
       else

@@ -165,7 +165,9 @@ TEST(WebGame, TheFolderServesOnlyThePagesOwnFiles) {
   for (const auto& c : cases) {
     const TResponse answer = Get(server.Port, c.Target);
     EXPECT_EQ(answer.Status, c.Body ? 200 : 404) << c.Target;
-    if (c.Body) EXPECT_EQ(answer.Body, c.Body) << c.Target;
+    if (c.Body) {
+      EXPECT_EQ(answer.Body, c.Body) << c.Target;
+    }
   }
   EXPECT_EQ(Header(Get(server.Port, "/play/icon.png"), "Content-Type"), "image/png");
   EXPECT_EQ(server.Child.Stop(SIGTERM), 0);
