@@ -62,7 +62,8 @@ std::optional<int> Weight(std::string_view q) {
 
 // How much the browser wants each of the codings, in thousandths (0: not at all), from
 // its Accept-Encoding. Codings are case-insensitive; "*" stands for every coding it does
-// not name; without either, identity is always taken and no other coding is.
+// not name; without either, no other coding is taken, and identity is, after any coding
+// the browser asks for.
 struct TCodingWeights {
   std::map<std::string, int> Named;
   std::optional<int> Others;
@@ -95,7 +96,7 @@ struct TCodingWeights {
   int Of(const std::string& coding) const {
     if (const auto named = Named.find(coding); named != Named.end()) return named->second;
     if (Others) return *Others;
-    return coding.empty() ? 1000 : 0;
+    return coding.empty() ? 1 : 0;
   }
 };
 
