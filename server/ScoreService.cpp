@@ -352,7 +352,8 @@ std::optional<TAnswer> ForeignOrder(const TRequest& request, bool replay) {
   const std::string site = Lower(Trim(request.FetchSite));
   const bool foreignSite = !site.empty() && site != "same-origin" && site != "none";
   const std::string_view origin = Trim(request.Origin);
-  const bool foreignOrigin = !origin.empty() && (OriginForm(origin).empty() || OriginForm(origin) != OriginForm(request.Site));
+  const bool foreignOrigin =
+      !origin.empty() && (OriginForm(origin).empty() || OriginForm(origin) != OriginForm(request.Site));
   if (foreignSite || foreignOrigin)
     return Refused(403, "Results and replays are sent by the game or its page on this server, not by another site");
   return std::nullopt;

@@ -78,7 +78,8 @@ struct TCodingWeights {
       std::optional<int> weight = 1000;
       for (size_t at = item.find(';'); at != std::string_view::npos && weight;) {
         const size_t next = item.find(';', at + 1);
-        const std::string_view parameter = Trim(item.substr(at + 1, next == std::string_view::npos ? next : next - at - 1));
+        const std::string_view parameter =
+            Trim(item.substr(at + 1, next == std::string_view::npos ? next : next - at - 1));
         if (parameter.size() >= 2 && Lower(parameter.substr(0, 2)) == "q=") weight = Weight(parameter.substr(2));
         at = next;
       }
@@ -192,11 +193,11 @@ TAnswer TWebFiles::Answer(const TRequest& request) const {
     coding = candidate;
   }
   if (!chosen)
-    return {406, "text/plain; charset=utf-8", "This file comes plain, or as br or gzip where it says so\n",
-            {{"Vary", "Accept-Encoding"}}};
+    return {406, "text/plain; charset=utf-8", std::string(NoCodingTaken), {{"Vary", "Accept-Encoding"}}};
   // The names stay the same from build to build: the browser keeps the files and asks
   // each time whether they are still current, which costs a short answer.
-  TAnswer answer{200, file.Type, {}, {{"Cache-Control", "no-cache"}, {"ETag", chosen->Tag}, {"Vary", "Accept-Encoding"}}};
+  TAnswer answer{
+      200, file.Type, {}, {{"Cache-Control", "no-cache"}, {"ETag", chosen->Tag}, {"Vary", "Accept-Encoding"}}};
   if (NoneMatch(request.IfNoneMatch, chosen->Tag)) {
     answer.Status = 304;
     return answer;

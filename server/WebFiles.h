@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "server/HttpServer.h"
 
@@ -21,6 +22,8 @@ class TWebFiles {
   // A GET or HEAD below /play/: the file in the coding the browser rates highest, or 404;
   // 304 when the browser's copy of that form is current; 406 when it takes none of them.
   TAnswer Answer(const TRequest& request) const;
+  // What a 406 says.
+  static constexpr std::string_view NoCodingTaken = "This file comes plain, or as br or gzip where it says so\n";
 
  private:
   struct TForm {

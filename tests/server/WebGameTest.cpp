@@ -6,6 +6,7 @@
 #include <set>
 
 #include "server/ScoreService.h"
+#include "server/WebFiles.h"
 #include "tests/server/RawHttp.h"
 #include "tests/server/ServerProcess.h"
 
@@ -30,6 +31,7 @@ TResponse Get(int port, const std::string& target, const std::string& headers = 
 }
 
 TEST(WebGame, FilesComeWithTheirTypeTheCodingTheBrowserTakesAndATag) {
+  const std::string refusal(Scores::TWebFiles::NoCodingTaken);
   TTempDir dir;
   const auto web = dir.Path / "web";
   std::filesystem::create_directories(web);
@@ -64,8 +66,8 @@ TEST(WebGame, FilesComeWithTheirTypeTheCodingTheBrowserTakesAndATag) {
       {"/play/", "identity;q=0, br;q=0.1", 200, "text/html; charset=utf-8", "br", "BR page"},
       {"/play/sprayrush.wasm", "br", 200, "application/wasm", "-", "wasm program"},
       // Nothing the browser takes: not even the file itself.
-      {"/play/", "identity;q=0", 406, "text/plain; charset=utf-8", "-", "This file comes plain, or as br or gzip where it says so\n"},
-      {"/play/sprayrush.data", "*;q=0, gzip", 406, "text/plain; charset=utf-8", "-", "This file comes plain, or as br or gzip where it says so\n"},
+      {"/play/", "identity;q=0", 406, "text/plain; charset=utf-8", "-", refusal},
+      {"/play/sprayrush.data", "*;q=0, gzip", 406, "text/plain; charset=utf-8", "-", refusal},
       {"/play/../scores.db", "", 404, "text/plain; charset=utf-8", "-", "No such file of the game\n"},
       {"/play/missing.js", "", 404, "text/plain; charset=utf-8", "-", "No such file of the game\n"},
   };
