@@ -146,6 +146,33 @@ std::optional<std::string> FramingFault(MHD_Connection* connection, bool& chunke
   return std::nullopt;
 }
 
+struct THeaderValues {
+  const char* Name;
+  std::string Joined;
+  bool Found = false;
+};
+
+MHD_Result CollectValues(void* target, MHD_ValueKind, const char* key, const char* value) {
+  auto& values = *static_cast<THeaderValues*>(target);
+  if (!SameName(Trimmed(key), values.Name)) return MHD_YES;
+  values.Joined += (values.Found ? ", " : "") + Trimmed(value);
+  values.Found = true;
+  return MHD_YES;
+}
+
+// Every value of a header, joined as one list: a second Origin cannot hide behind the first.
+std::string AllValues(MHD_Connection* connection, const char* name) {
+  THeaderValues values{name, {}};
+  MHD_get_connection_values(connection, MHD_HEADER_KIND, &CollectValues, &values);
+  return values.Joined;
+}
+
+// The last item of a list a proxy appends to: the one it wrote itself.
+std::string LastItem(const std::string& list) {
+  const size_t comma = list.rfind(',');
+  return Trimmed(list.substr(comma == std::string::npos ? 0 : comma + 1).c_str());
+}
+
 TConnection* ConnectionOf(MHD_Connection* connection) {
   const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
   return info ? static_cast<TConnection*>(info->socket_context) : nullptr;
@@ -387,19 +414,22 @@ struct THttpServer::TImpl {
     request.Request.Client = conn.Client;
     for (auto [header, field] : {std::pair{"Accept-Encoding", &TRequest::AcceptEncoding},
                                  std::pair{"Accept-Language", &TRequest::AcceptLanguage},
-                                 std::pair{"If-None-Match", &TRequest::IfNoneMatch}})
-      if (const char* value = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, header))
-        request.Request.*field = value;
+                                 std::pair{"If-None-Match", &TRequest::IfNoneMatch},
+                                 std::pair{"Origin", &TRequest::Origin},
+                                 std::pair{"Sec-Fetch-Site", &TRequest::FetchSite},
+                                 std::pair{"Content-Type", &TRequest::ContentType}})
+      request.Request.*field = AllValues(connection, header);
+    std::string scheme = "http", host = AllValues(connection, "Host");
     if (Trusted.count(conn.Client)) {
-      if (const char* forwarded = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "X-Forwarded-For")) {
-        // The proxy appends the address it saw; what comes before is the client's word.
-        std::string last = forwarded;
-        last = last.substr(last.rfind(',') == std::string::npos ? 0 : last.rfind(',') + 1);
-        last.erase(0, last.find_first_not_of(' '));
-        last.erase(last.find_last_not_of(' ') + 1);
-        if (const std::string key = AddressKey(last); !key.empty()) request.Request.Client = key;
-      }
+      // The proxy appends what it saw; what comes before is the client's word.
+      if (const std::string key = AddressKey(LastItem(AllValues(connection, "X-Forwarded-For"))); !key.empty())
+        request.Request.Client = key;
+      if (const std::string proto = LastItem(AllValues(connection, "X-Forwarded-Proto")); !proto.empty())
+        scheme = proto;
+      if (const std::string forwarded = LastItem(AllValues(connection, "X-Forwarded-Host")); !forwarded.empty())
+        host = forwarded;
     }
+    request.Request.Site = scheme + "://" + host;
     const auto route = std::find_if(Routes.begin(), Routes.end(),
                                     [&](const TRoute& r) {
                                       const std::string& path = request.Request.Path;

@@ -40,6 +40,12 @@ struct TRequest {
   std::string Body;
   // The headers a file's answer depends on.
   std::string AcceptEncoding, IfNoneMatch;
+  // What a browser says of where the request comes from, and what its body is; a header
+  // given twice has its values joined with ", ", as HTTP reads a list.
+  std::string Origin, FetchSite, ContentType;
+  // The origin the request was made to, "http://" and its Host; behind a trusted proxy,
+  // the scheme and host it names (X-Forwarded-Proto, X-Forwarded-Host).
+  std::string Site;
 };
 
 // Give the answer exactly once, from any thread; later calls are ignored.

@@ -154,6 +154,7 @@ void TScoreServer::AnswerQuery(const TRequest& request, TReply reply) {
         reply(answer);
         return;
       }
+      if (auto refused = ForeignOrder(request, false)) return reply(std::move(*refused));
       if (!Allowed(Submissions, request, reply, "results")) return;
       const TSubmission& result = action.Result;
       const TScoreEntry entry{result.Name, result.Score, result.AddInfo, int64_t(std::time(nullptr)), request.Client};
@@ -246,6 +247,7 @@ void TScoreServer::GiveReplay(const TRequest& request, int64_t id, TReply reply)
 }
 
 void TScoreServer::TakeReplay(TRequest request, TReply reply) {
+  if (auto refused = ForeignOrder(request, true)) return reply(std::move(*refused));
   if (request.Body.empty()) return reply(Plain(400, "A replay is sent as the body of the request"));
   if (!Allowed(Replays, request, reply, "replays")) return;
   // What the file alone tells is answered before the disk or a re-play is spent on it.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <map>
 #include <optional>
@@ -247,9 +248,10 @@ std::string TablePage(const std::vector<TScoreEntry>& rows, const TPagePlace& pl
 std::string ResultFieldsJson(const TScoreEntry& entry) {
   std::string json = "\"name\":" + JsonText(entry.Name) + ",\"score\":" + std::to_string(entry.Score) +
                      ",\"info\":" + JsonText(entry.AddInfo) + ",\"time\":" + std::to_string(entry.Time);
+  // A row proven from a pending submission was both for a moment; proven is what it is now.
   if (entry.Proven) json += ",\"proven\":true,\"replay\":\"" + ReplayLink(entry.Id) + "\"";
   // Its replay's link answers 202 until the replay is proven.
-  if (entry.Pending) json += ",\"pending\":true,\"replay\":\"" + ReplayLink(entry.Id) + "\"";
+  else if (entry.Pending) json += ",\"pending\":true,\"replay\":\"" + ReplayLink(entry.Id) + "\"";
   return json;
 }
 
@@ -309,6 +311,52 @@ TQueryAction ReadQuery(std::string_view query) {
     return action;
   }
   return Refusal(400, "Neither a submission nor the table");
+}
+
+namespace {
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string_view Trim(std::string_view text) {
+  text.remove_prefix(std::min(text.find_first_not_of(" \t"), text.size()));
+  return text.substr(0, text.find_last_not_of(" \t") + 1);
+}
+
+// "HTTP://Example.org:80" as "http://example.org": scheme and host are case-insensitive, and
+// a scheme's own port is the same as none. Empty for anything that is no origin ("null",
+// a path, a list).
+std::string OriginForm(std::string_view origin) {
+  const size_t separator = origin.find("://");
+  if (separator == std::string_view::npos || separator == 0) return {};
+  const std::string scheme = Lower(origin.substr(0, separator));
+  std::string host = Lower(origin.substr(separator + 3));
+  if (host.empty() || host.find_first_of("/?#@, \t") != std::string::npos) return {};
+  for (const auto& [name, port] : {std::pair{"http", ":80"}, std::pair{"https", ":443"}})
+    if (scheme == name && host.ends_with(port)) host.resize(host.size() - std::strlen(port));
+  return scheme + "://" + host;
+}
+
+}  // namespace
+
+std::optional<TAnswer> ForeignOrder(const TRequest& request, bool replay) {
+  // Parameters such as a charset say nothing of the bytes; the type itself must be the game's.
+  const std::string_view type = Trim(std::string_view(request.ContentType).substr(0, request.ContentType.find(';')));
+  if (replay && Lower(type) != "application/octet-stream")
+    return Refused(415, "A replay is sent as application/octet-stream, as the game sends it");
+  // same-site is another origin under the same domain (another user's pages on a shared
+  // host): as foreign as any. none is a person typing the address.
+  const std::string site = Lower(Trim(request.FetchSite));
+  const bool foreignSite = !site.empty() && site != "same-origin" && site != "none";
+  const std::string_view origin = Trim(request.Origin);
+  const bool foreignOrigin =
+      !origin.empty() && (OriginForm(origin).empty() || OriginForm(origin) != OriginForm(request.Site));
+  if (foreignSite || foreignOrigin)
+    return Refused(403, "Results and replays are sent by the game or its page on this server, not by another site");
+  return std::nullopt;
 }
 
 TAnswer TableAnswer(TScoreStore& store, const TTableRequest& table) {

@@ -2,6 +2,7 @@
 // The two questions the game's address answers: a submission, and the table (as the
 // designed page, page by page, or as JSON for tools).
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,15 @@ struct TQueryAction {
 // answer. Keys in any order, each once, taken literally (the game's queries need no
 // percent-decoding).
 TQueryAction ReadQuery(std::string_view query);
+
+// The channels that store something (a submission, a replay) take orders from the game and
+// from the page this server serves, never from a page of another site, which could make
+// every visitor's browser send for it: 403 when the browser says the request comes from
+// elsewhere (an Origin other than the server's own, "null" included, or Sec-Fetch-Site
+// other than same-origin or none), and for a replay 415 unless its body is sent as the
+// game sends it, application/octet-stream, a type no page can post without asking first.
+// Nothing when the request may go on.
+std::optional<TAnswer> ForeignOrder(const TRequest& request, bool replay);
 
 // The table page or its JSON form from the store; 404 beyond the last page.
 TAnswer TableAnswer(TScoreStore& store, const TTableRequest& table);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "server/HttpServer.h"
 
@@ -11,17 +12,26 @@ namespace Scores {
 
 class TWebFiles {
  public:
-  // Reads every file of the folder (index.html, the script, the program, the data, with
-  // their .br and .gz beside them). Throws std::runtime_error when there is no page.
+  // Reads the files of the folder the page is made of (index.html, the script, the
+  // program, the data, icons, with their .br and .gz beside them): no dotfile, no file of
+  // another type, no subfolder, no link that leads out of the folder. Nothing is read from
+  // the disk after this, so no request can reach anything else. Throws std::runtime_error
+  // when there is no page.
   explicit TWebFiles(const std::filesystem::path& folder);
 
-  // A GET or HEAD below /play/: the file, or 404; 304 when the browser's copy is current.
+  // A GET or HEAD below /play/: the file in the coding the browser rates highest, or 404;
+  // 304 when the browser's copy of that form is current; 406 when it takes none of them.
   TAnswer Answer(const TRequest& request) const;
+  // What a 406 says.
+  static constexpr std::string_view NoCodingTaken = "This file comes plain, or as br or gzip where it says so\n";
 
  private:
+  struct TForm {
+    std::string Bytes, Tag;
+  };
   struct TFile {
-    std::string Type, Tag;
-    std::map<std::string, std::string> Forms;  // by encoding: "", "br", "gzip"
+    std::string Type;
+    std::map<std::string, TForm> Forms;  // by coding: "", "br", "gzip"
   };
   std::map<std::string, TFile> Files;  // by name
 };

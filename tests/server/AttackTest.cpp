@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "server/ScoreStore.h"
+#include "tests/server/Json.h"
 #include "tests/server/RawHttp.h"
 #include "tests/server/ServerProcess.h"
 
@@ -192,6 +193,7 @@ TEST(ScoreServerUnderAttack, PerAddressLimitsStopOneAddressAndNoOther) {
   EXPECT_GE(pages, 60);
   EXPECT_LT(pages, 1000);
   const auto json = Fetch(server.Port, PageTarget + "&format=json");
+  EXPECT_EQ(JsonFault(json.Body), "") << json.Body;
   EXPECT_NE(json.Body.find("\"place\":31,"), std::string::npos);
   EXPECT_EQ(json.Body.find("\"place\":32,"), std::string::npos);
   EXPECT_EQ(json.Body.find("\"a31\""), std::string::npos);

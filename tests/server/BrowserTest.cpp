@@ -3,9 +3,11 @@
 #include <png.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "game/online/SubmitResult.h"
 #include "http/HttpClient.h"
+#include "tests/server/SentGame.h"
 #include "tests/server/ServerProcess.h"
 
 namespace {
@@ -93,6 +95,70 @@ TEST(TablePageInBrowser, ShowsTheGamesColoursAndEscapedNames) {
   EXPECT_EQ(dom.find("<b>"), std::string::npos);
   EXPECT_LT(dom.find(">5000<"), dom.find(">4000<"));
   EXPECT_LT(dom.find(">4000<"), dom.find(">3000<"));
+}
+
+std::string Base64(const std::string& bytes) {
+  static const char* Digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    uint32_t group = uint32_t(uint8_t(bytes[i])) << 16;
+    if (i + 1 < bytes.size()) group |= uint32_t(uint8_t(bytes[i + 1])) << 8;
+    if (i + 2 < bytes.size()) group |= uint8_t(bytes[i + 2]);
+    for (size_t k = 0; k < 4; ++k) out += i + k <= bytes.size() ? Digits[(group >> (18 - 6 * k)) & 63] : '=';
+  }
+  return out;
+}
+
+// Requests as the browser itself makes them: the page the server serves sends a result and
+// a replay as the web game does, and a page of another site (localhost is not 127.0.0.1)
+// makes the same browser send a result by an image and a replay by a form's type. Only the
+// first is heard.
+TEST(TablePageInBrowser, OnlyTheServersOwnPageSendsResultsAndReplays) {
+  ASSERT_TRUE(std::filesystem::exists(Browser)) << "chromium is missing: run tools/setup.sh";
+  TTempDir dir;
+  const auto own = dir.Path / "own", other = dir.Path / "other";
+  std::filesystem::create_directories(own);
+  std::filesystem::create_directories(other);
+  // Each page waits for its requests (synchronous ones), then shows what came of them.
+  const std::string send =
+      "<script>function send(method, url, type, body) { const x = new XMLHttpRequest(); x.open(method, url, false);"
+      " if (type) x.setRequestHeader('Content-Type', type);"
+      " try { x.send(body); return x.status; } catch (e) { return 'blocked'; } }\n"
+      "const replay = Uint8Array.from(atob('" + Base64(SentGame()) + "'), (c) => c.charCodeAt(0));\n";
+  std::ofstream(own / "index.html")
+      << "<!DOCTYPE html><html><body><p id=\"out\"></p>" << send
+      << "document.getElementById('out').textContent = 'result=' + send('GET', '" << SubmitTarget("Own", 700, "_")
+      << "') + ' replay=' + send('POST', '/replays', 'application/octet-stream', replay);</script></body></html>\n";
+  TServer server((dir.Path / "scores.db").string(), true, {}, {"--web", own.string()});
+  const std::string target = "http://127.0.0.1:" + std::to_string(server.Port);
+  std::ofstream(other / "index.html")
+      << "<!DOCTYPE html><html><body><img src=\"" << target << SubmitTarget("Foreign", 900, "_") << "\">"
+      << "<p id=\"out\"></p>" << send << "document.getElementById('out').textContent = 'replay=' + send('POST', '"
+      << target << "/replays', 'text/plain', replay);</script></body></html>\n";
+  TServer elsewhere((dir.Path / "other.db").string(), true, {}, {"--web", other.string()});
+
+  const auto page = [&](const std::string& url, const std::string& profile) {
+    auto args = BrowserArgs(dir.Path / profile);
+    args.push_back("--dump-dom");
+    args.push_back(url);
+    TChild browser(args, true);
+    std::string dom = browser.ReadAll(120000);
+    EXPECT_EQ(browser.Wait(120000), 0);
+    return dom;
+  };
+  const std::string foreign = page("http://localhost:" + std::to_string(elsewhere.Port) + "/play/", "profile1");
+  EXPECT_NE(foreign.find("replay=blocked"), std::string::npos) << foreign;
+  std::string table = Fetch(server.Port, PageTarget).Body;
+  EXPECT_EQ(table.find(">Foreign<"), std::string::npos) << table;
+  EXPECT_EQ(table.find("class=\"proven\""), std::string::npos) << table;
+
+  const std::string mine = page(target + "/play/", "profile2");
+  EXPECT_NE(mine.find("result=200 replay=201"), std::string::npos) << mine;
+  table = Fetch(server.Port, PageTarget).Body;
+  EXPECT_NE(table.find(">Own<"), std::string::npos) << table;
+  EXPECT_EQ(Count(table, "class=\"proven\""), 1u) << table;
+  EXPECT_EQ(server.Child.Stop(SIGTERM), 0);
+  EXPECT_EQ(elsewhere.Child.Stop(SIGTERM), 0);
 }
 
 }  // namespace

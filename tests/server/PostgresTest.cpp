@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "server/ScoreStore.h"
+#include "tests/server/Json.h"
 #include "tests/server/Postgres.h"
 #include "tests/server/RawHttp.h"
 #include "tests/server/ServerProcess.h"
@@ -29,6 +30,7 @@ std::vector<TRow> WholeTable(int port) {
     const auto answer = Fetch(port, PageTarget + "&format=json&page=" + std::to_string(page));
     if (answer.Status != 200) break;
     const std::string& body = answer.Body;
+    EXPECT_EQ(JsonFault(body), "") << body;
     for (size_t at = body.find("{\"place\":"); at != std::string::npos; at = body.find("{\"place\":", at + 1)) {
       const size_t name = body.find("\"name\":\"", at) + 8;
       const size_t score = body.find("\"score\":", at) + 8;

@@ -18,6 +18,7 @@
 
 #include "game/replay/ReplayFile.h"
 #include "server/ReplayChecker.h"
+#include "tests/server/Json.h"
 #include "tests/server/RawHttp.h"
 #include "tests/server/SentGame.h"
 #include "tests/server/ServerProcess.h"
@@ -72,6 +73,7 @@ TEST(ProvenResults, OneRaceIsProvenOnceWhateverElseItsFileSays) {
     const TResponse answer = PostReplay(server.Port, c.Body, c.From);
     EXPECT_EQ(answer.Status, c.Status) << c.What << ": " << answer.Body;
     EXPECT_EQ(answer.Body.rfind(row + ",", 0), 0u) << c.What << ": the existing row is named: " << answer.Body;
+    EXPECT_EQ(JsonFault(answer.Body), "") << c.What << ": " << answer.Body;
   }
   const std::string page = Fetch(server.Port, PageTarget).Body;
   EXPECT_EQ(Count(page, "class=\"proven\""), 1u) << page;
@@ -138,7 +140,9 @@ TEST(ScoreServerUnderAttack, ABodyFramedTwoWaysIsRefusedAndItsConnectionClosed) 
                        Loopback(12, from++))
                 .Answer.Status,
             200);
-  EXPECT_EQ(SendFramed(server.Port, post + "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n5\r\nhello\r\n0\r\n\r\n",
+  EXPECT_EQ(SendFramed(server.Port,
+                       post + "Content-Type: application/octet-stream\r\nTransfer-Encoding: chunked\r\n"
+                              "Connection: close\r\n\r\n5\r\nhello\r\n0\r\n\r\n",
                        Loopback(12, from++))
                 .Answer.Body,
             "This is not a replay of the game\n");
@@ -405,8 +409,8 @@ TEST(ProvenResults, AReplayTakenIsProvenAcrossAStopOrAKill) {
   };
   const auto sendAndGo = [](int port, const std::string& replay, const std::string& from) {
     const int fd = ConnectFrom(from, port);
-    SendText(fd, "POST /replays HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(replay.size()) +
-                     "\r\n\r\n" + replay);
+    SendText(fd, "POST /replays HTTP/1.1\r\nHost: x\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+                     std::to_string(replay.size()) + "\r\n\r\n" + replay);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ::close(fd);
   };

@@ -15,6 +15,7 @@
 #include "server/ReplayChecker.h"
 #include "server/ScoreStore.h"
 #include "tests/replay/AlteredReplay.h"
+#include "tests/server/Json.h"
 #include "tests/server/Postgres.h"
 #include "tests/server/RawHttp.h"
 #include "tests/server/SentGame.h"
@@ -35,13 +36,19 @@ void ProveTheSentGame(const TServer& server) {
   const TResponse proven = PostReplay(server.Port, SentGame());
   ASSERT_EQ(proven.Status, 201) << proven.Body;
   EXPECT_NE(proven.Body.find("\"score\":835,\"info\":\"_______\""), std::string::npos) << proven.Body;
-  EXPECT_NE(proven.Body.find("\"proven\":true"), std::string::npos) << proven.Body;
   EXPECT_NE(proven.Body.find("\"merged\":true"), std::string::npos) << proven.Body;
+  // The pending submission it merged with is proven now, and says only that.
+  EXPECT_EQ(Count(proven.Body, "\"proven\":true"), 1u) << proven.Body;
+  EXPECT_EQ(proven.Body.find("pending"), std::string::npos) << proven.Body;
+  EXPECT_EQ(JsonFault(proven.Body), "") << proven.Body;
   // Sent again, the same game stays one row; a copy of its race under another name is
   // turned away with that row.
-  EXPECT_EQ(PostReplay(server.Port, SentGame()).Status, 200);
+  const TResponse again = PostReplay(server.Port, SentGame());
+  EXPECT_EQ(again.Status, 200);
+  EXPECT_EQ(JsonFault(again.Body), "") << again.Body;
   const TResponse copy = PostReplay(server.Port, TomsGame(), "127.0.7.200");
   EXPECT_EQ(copy.Status, 409);
+  EXPECT_EQ(JsonFault(copy.Body), "") << copy.Body;
   EXPECT_EQ(copy.Body.substr(0, copy.Body.find(',')), proven.Body.substr(0, proven.Body.find(',')));
 
   const std::string all = Fetch(server.Port, PageTarget).Body;
@@ -57,6 +64,7 @@ void ProveTheSentGame(const TServer& server) {
   EXPECT_EQ(Count(proof, "<td class=\"place\">"), 1u) << proof;
   EXPECT_NE(proof.find("<td class=\"place\">1</td><td class=\"name\">\xD0\x98\xD1\x80\xD0\xB0</td>"), std::string::npos);
   const std::string json = Fetch(server.Port, "/cgi/version.pl?prg=Sprayrush&show&type=1&format=json").Body;
+  EXPECT_EQ(JsonFault(json), "") << json;
   EXPECT_NE(json.find("\"type\":1,"), std::string::npos) << json;
   EXPECT_NE(json.find("\"score\":835,\"info\":\"_______\","), std::string::npos) << json;
 
@@ -217,6 +225,51 @@ TEST(ProvenResults, AlteredForgedAndDamagedReplaysAreRefusedAndNothingIsProven) 
   EXPECT_EQ(server.Child.Stop(SIGTERM), 0);
 }
 
+// A page anywhere can make its visitors' browsers post to this server: a form posts text
+// without asking, a script any type with its page's Origin. Only the game, which says
+// nothing of where it comes from, and the page this server serves are heard.
+TEST(ProvenResults, ReplaysComeFromTheGameAndItsOwnPageOnly) {
+  TTempDir dir;
+  TServer server(dir.Path / "scores.db");
+  const std::string host = "127.0.0.1:" + std::to_string(server.Port), self = "http://" + host;
+  const auto post = [&](const std::string& headers, const std::string& replay) {
+    return Exchange(server.Port,
+                    "POST /replays HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n" + headers +
+                        "Content-Length: " + std::to_string(replay.size()) + "\r\n\r\n" + replay,
+                    "127.0.0.1", 120000);
+  };
+  const std::string game = "Content-Type: application/octet-stream\r\n";
+  const struct {
+    const char* What;
+    std::string Headers;
+    int Status;
+  } refused[] = {
+      {"a form's text", "Content-Type: text/plain\r\n", 415},
+      {"a form's fields", "Content-Type: application/x-www-form-urlencoded\r\n", 415},
+      {"no type", "", 415},
+      {"a second type", game + "Content-Type: text/plain\r\n", 415},
+      {"another site's script", game + "Origin: http://evil.example\r\nSec-Fetch-Site: cross-site\r\n", 403},
+      {"another port of this host", game + "Origin: http://127.0.0.1:1\r\n", 403},
+      {"this host by another scheme", game + "Origin: https://" + host + "\r\n", 403},
+      {"a sandboxed page", game + "Origin: null\r\n", 403},
+      {"a page on the same site", game + "Sec-Fetch-Site: same-site\r\n", 403},
+  };
+  for (const auto& c : refused) EXPECT_EQ(post(c.Headers, SentGame()).Status, c.Status) << c.What;
+  EXPECT_NE(Fetch(server.Port, PageTarget).Body.find("Результатов пока нет"), std::string::npos);
+
+  // The page at /play/ posts as a browser's fetch does: its own origin, the type with a
+  // parameter the server need not understand. The desktop game sends the type alone.
+  const TResponse page = post("Content-Type: Application/Octet-Stream; charset=binary\r\nOrigin: " + self +
+                                  "\r\nSec-Fetch-Site: same-origin\r\nSec-Fetch-Mode: cors\r\n",
+                              Reclaimed(Paused(50, false)));
+  EXPECT_EQ(page.Status, 201) << page.Body;
+  EXPECT_EQ(JsonFault(page.Body), "") << page.Body;
+  const TResponse desktop = PostReplay(server.Port, SentGame());
+  EXPECT_EQ(desktop.Status, 201) << desktop.Body;
+  EXPECT_EQ(Count(Fetch(server.Port, PageTarget).Body, "class=\"proven\""), 2u);
+  EXPECT_EQ(server.Child.Stop(SIGTERM), 0);
+}
+
 TEST(ProvenResults, AFullReplayQueueTurnsReplaysAwayWhilePagesAndResultsGoOnAndTheWaitingAreShownPending) {
   TTempDir dir;
   // A runner that takes the replay, leaves a file in its temporary folder, says which
@@ -233,8 +286,13 @@ TEST(ProvenResults, AFullReplayQueueTurnsReplaysAwayWhilePagesAndResultsGoOnAndT
   // One re-playing, one waiting: the queue is full, and of two more at least one is turned away.
   std::vector<std::thread> senders;
   std::atomic<int> answers[4] = {};
+  std::string firstBody;  // written before its status
   const auto send = [&](int i) {
-    senders.emplace_back([&, i] { answers[i] = PostReplay(server.Port, SentGame(), Loopback(7, i + 1)).Status; });
+    senders.emplace_back([&, i] {
+      const TResponse answer = PostReplay(server.Port, SentGame(), Loopback(7, i + 1));
+      if (i == 0) firstBody = answer.Body;
+      answers[i] = answer.Status;
+    });
   };
   send(0);
   for (int i = 0; i < 3000 && !std::filesystem::exists(started); ++i)
@@ -255,6 +313,7 @@ TEST(ProvenResults, AFullReplayQueueTurnsReplaysAwayWhilePagesAndResultsGoOnAndT
   // are kept, and the submission of the game of one shows it pending.
   for (int wait = 0; wait < 3000 && answers[0] == 0; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(answers[0], 202);
+  EXPECT_EQ(JsonFault(firstBody), "") << firstBody;
   const TResponse page = Fetch(server.Port, PageTarget);
   EXPECT_EQ(page.Status, 200);
   EXPECT_EQ(Fetch(server.Port, SubmitTarget("Ab", 10, "")).Status, 200);
@@ -263,6 +322,7 @@ TEST(ProvenResults, AFullReplayQueueTurnsReplaysAwayWhilePagesAndResultsGoOnAndT
   EXPECT_NE(pending.find(">Ab<"), std::string::npos);
   EXPECT_EQ(Count(pending, "class=\"pending\""), 1u) << pending;
   const std::string json = Fetch(server.Port, PageTarget + "&format=json").Body;
+  EXPECT_EQ(JsonFault(json), "") << json;
   const size_t link = json.find("\"pending\":true,\"replay\":\"");
   ASSERT_NE(link, std::string::npos) << json;
   const size_t from = link + std::strlen("\"pending\":true,\"replay\":\"");

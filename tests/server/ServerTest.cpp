@@ -11,6 +11,7 @@
 #include "http/HttpClient.h"
 #include "server/ScoreRecord.h"
 #include "server/ScoreStore.h"
+#include "tests/server/Json.h"
 #include "tests/server/RawHttp.h"
 #include "tests/server/ServerProcess.h"
 
@@ -172,6 +173,7 @@ TEST(ScoreServer, PagesAndTheirJsonFormComeFromTheDatabase) {
   const auto json = Fetch(server.Port, PageTarget + "&format=json&page=2");
   EXPECT_EQ(json.Status, 200);
   EXPECT_NE(json.Head.find("Content-Type: application/json"), std::string::npos);
+  EXPECT_EQ(JsonFault(json.Body), "") << json.Body;
   EXPECT_NE(json.Body.find("{\"place\":150,\"name\":\"n1\",\"score\":1,"), std::string::npos) << json.Body;
   EXPECT_EQ(Fetch(server.Port, PageTarget + "&page=3").Status, 404);
   // The browser's languages choose the page's.
@@ -180,6 +182,51 @@ TEST(ScoreServer, PagesAndTheirJsonFormComeFromTheDatabase) {
   EXPECT_NE(english.Body.find("<h2>High scores</h2>"), std::string::npos) << english.Body.substr(0, 200);
   EXPECT_NE(Fetch(server.Port, PageTarget).Body.find("<h2>Таблица рекордов</h2>"), std::string::npos);
   EXPECT_EQ(server.Child.Stop(SIGTERM), 0);
+}
+
+// A page anywhere can make its visitors' browsers send a result (an image is enough): the
+// browser then says where the request comes from, and only this server's own origin, or
+// a person typing the address, is heard. The game says nothing and is heard.
+TEST(ScoreServer, ResultsFromAnotherSitesPagesAreNotStored) {
+  TTempDir dir;
+  TServer server(dir.Path / "scores.db");
+  TServer proxied((dir.Path / "proxied.db").string(), true, {}, {"--trusted-proxy", "127.0.0.1"});
+  const std::string host = "127.0.0.1:" + std::to_string(server.Port);
+  const std::string behind = "X-Forwarded-Proto: https\r\nX-Forwarded-Host: scores.example\r\n";
+  const struct {
+    const char* Name;
+    const TServer& To;
+    std::string Host, Headers;
+    int Status;
+    const char* From = "127.0.0.1";
+  } cases[] = {
+      {"game", server, host, "", 200},
+      {"typed", server, host, "Sec-Fetch-Site: none\r\n", 200},
+      {"page", server, host, "Sec-Fetch-Site: same-origin\r\nOrigin: http://" + host + "\r\n", 200},
+      // Scheme and host in any case, the scheme's own port spelled out or not.
+      {"spelt", server, "Localhost", "Origin: HTTP://localhost:80\r\n", 200},
+      {"image", server, host, "Sec-Fetch-Site: cross-site\r\n", 403},
+      {"sibling", server, host, "Sec-Fetch-Site: same-site\r\n", 403},
+      {"foreign", server, host, "Origin: http://evil.example\r\n", 403},
+      {"otherport", server, host, "Origin: http://127.0.0.1:1\r\n", 403},
+      {"sandboxed", server, host, "Origin: null\r\n", 403},
+      {"twice", server, host, "Origin: http://" + host + "\r\nOrigin: http://evil.example\r\n", 403},
+      // Behind a balancer that speaks TLS to browsers, its word on the scheme and host counts;
+      // anyone else's does not.
+      {"balanced", proxied, "10.0.0.5:8080", behind + "Origin: https://scores.example\r\n", 200},
+      {"plain", proxied, "10.0.0.5:8080", behind + "Origin: http://scores.example\r\n", 403},
+      {"forged", proxied, "10.0.0.5:8080", behind + "Origin: https://scores.example\r\n", 403, "127.0.0.2"},
+  };
+  for (const auto& c : cases) {
+    const TResponse answer = Exchange(c.To.Port, "GET " + SubmitTarget(c.Name, 100, "_") + " HTTP/1.1\r\nHost: " +
+                                                     c.Host + "\r\nConnection: close\r\n" + c.Headers + "\r\n",
+                                      c.From);
+    EXPECT_EQ(answer.Status, c.Status) << c.Name << ": " << answer.Body;
+    const std::string page = Fetch(c.To.Port, PageTarget).Body;
+    EXPECT_EQ(page.find(">" + std::string(c.Name) + "<") != std::string::npos, c.Status == 200) << c.Name;
+  }
+  EXPECT_EQ(server.Child.Stop(SIGTERM), 0);
+  EXPECT_EQ(proxied.Child.Stop(SIGTERM), 0);
 }
 
 // Whatever keeps it from serving properly ends it at start with a message and status 1,

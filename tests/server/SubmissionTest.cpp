@@ -7,6 +7,7 @@
 #include "game/online/SubmitResult.h"
 #include "server/ScoreRecord.h"
 #include "server/ScoreService.h"
+#include "tests/server/Json.h"
 
 namespace {
 
@@ -316,11 +317,52 @@ TEST(ScoreService, TheJsonTableHasThePagesRowsWithEveryTextEscaped) {
                             "\"info\":\"\\u0001\",\"time\":86400}"),
             std::string::npos)
       << first.Body.substr(0, 300);
+  EXPECT_EQ(ServerTest::JsonFault(first.Body), "");
   const auto second = TableAnswer(store, {2, true});
+  EXPECT_EQ(ServerTest::JsonFault(second.Body), "");
   EXPECT_NE(second.Body.find("\"page\":2,\"next_page\":null"), std::string::npos);
   EXPECT_NE(second.Body.find("{\"place\":101,\"name\":\"51\",\"score\":51,"), std::string::npos);
   EXPECT_NE(second.Body.find("{\"place\":151,\"name\":\"1\",\"score\":1,\"info\":\"\",\"time\":0}\n]}\n"),
             std::string::npos);
+}
+
+// A row is proven, pending or neither; one proven from a pending submission is proven.
+TEST(ScoreService, EachJsonRowSaysWhatItIsOnce) {
+  const struct {
+    bool Proven, Pending;
+    const char* Fields;
+  } cases[] = {
+      {false, false, ",\"time\":0"},
+      {true, false, ",\"time\":0,\"proven\":true,\"replay\":\"/replays?id=7\""},
+      {false, true, ",\"time\":0,\"pending\":true,\"replay\":\"/replays?id=7\""},
+      {true, true, ",\"time\":0,\"proven\":true,\"replay\":\"/replays?id=7\""},
+  };
+  for (const auto& c : cases) {
+    TScoreEntry entry{"A", 1, "", 0};
+    entry.Id = 7;
+    entry.Proven = c.Proven;
+    entry.Pending = c.Pending;
+    const std::string fields = ResultFieldsJson(entry);
+    EXPECT_TRUE(fields.ends_with(c.Fields)) << fields;
+    EXPECT_EQ(ServerTest::JsonFault(TableJson({entry})), "") << fields;
+  }
+}
+
+// The check every JSON answer of these tests goes through must itself see a key said twice,
+// however it is spelt.
+TEST(ScoreService, TheTestsJsonCheckFindsWhatItIsFor) {
+  const struct {
+    const char* Text;
+    bool Fine;
+  } cases[] = {
+      {"{\"a\":1,\"b\":[{\"a\":2},{\"a\":true}],\"c\":null}\n", true},
+      {"{\"a\":1,\"a\":1}", false},
+      {"{\"x\":{\"a\":-1.5e3,\"\\u0061\":\"\"}}", false},
+      {"{\"a\":1,}", false},
+      {"{\"a\":1}{}", false},
+      {"{\"a\":01}", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ServerTest::JsonFault(c.Text).empty(), c.Fine) << c.Text;
 }
 
 }  // namespace

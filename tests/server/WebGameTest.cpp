@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
+#include <set>
 
 #include "server/ScoreService.h"
+#include "server/WebFiles.h"
 #include "tests/server/RawHttp.h"
 #include "tests/server/ServerProcess.h"
 
@@ -28,6 +31,7 @@ TResponse Get(int port, const std::string& target, const std::string& headers = 
 }
 
 TEST(WebGame, FilesComeWithTheirTypeTheCodingTheBrowserTakesAndATag) {
+  const std::string refusal(Scores::TWebFiles::NoCodingTaken);
   TTempDir dir;
   const auto web = dir.Path / "web";
   std::filesystem::create_directories(web);
@@ -48,6 +52,22 @@ TEST(WebGame, FilesComeWithTheirTypeTheCodingTheBrowserTakesAndATag) {
       {"/play/index.html", "br;q=0, gzip;q=0.5", 200, "text/html; charset=utf-8", "gzip", "GZ page"},
       {"/play/sprayrush.wasm", "br, gzip", 200, "application/wasm", "gzip", "GZ program"},
       {"/play/sprayrush.data", "br, gzip", 200, "application/octet-stream", "-", "data"},
+      // Codings by their weights, named in any case; a weight of 0 refuses; of equal
+      // weights br, then gzip, then the file itself.
+      {"/play/", "GZIP", 200, "text/html; charset=utf-8", "gzip", "GZ page"},
+      {"/play/", "x-gzip", 200, "text/html; charset=utf-8", "gzip", "GZ page"},
+      {"/play/", "br;q=0.5, gzip;q=0.8", 200, "text/html; charset=utf-8", "gzip", "GZ page"},
+      {"/play/", "gzip;q=0.8, br;q=0.8", 200, "text/html; charset=utf-8", "br", "BR page"},
+      {"/play/", "gzip;q=0, deflate", 200, "text/html; charset=utf-8", "-", "<html>page"},
+      {"/play/", "gzip; Q=0", 200, "text/html; charset=utf-8", "-", "<html>page"},
+      {"/play/", "br;q=1.5, gzip;q=0.1", 200, "text/html; charset=utf-8", "gzip", "GZ page"},
+      {"/play/", "*", 200, "text/html; charset=utf-8", "br", "BR page"},
+      {"/play/", "*;q=0, gzip", 200, "text/html; charset=utf-8", "gzip", "GZ page"},
+      {"/play/", "identity;q=0, br;q=0.1", 200, "text/html; charset=utf-8", "br", "BR page"},
+      {"/play/sprayrush.wasm", "br", 200, "application/wasm", "-", "wasm program"},
+      // Nothing the browser takes: not even the file itself.
+      {"/play/", "identity;q=0", 406, "text/plain; charset=utf-8", "-", refusal},
+      {"/play/sprayrush.data", "*;q=0, gzip", 406, "text/plain; charset=utf-8", "-", refusal},
       {"/play/../scores.db", "", 404, "text/plain; charset=utf-8", "-", "No such file of the game\n"},
       {"/play/missing.js", "", 404, "text/plain; charset=utf-8", "-", "No such file of the game\n"},
   };
@@ -63,12 +83,35 @@ TEST(WebGame, FilesComeWithTheirTypeTheCodingTheBrowserTakesAndATag) {
       EXPECT_EQ(Header(r, "Vary"), "Accept-Encoding");
     }
   }
-  // The browser keeps a file and asks whether it is still current.
-  const TResponse first = Get(server.Port, "/play/sprayrush.data");
-  const std::string tag = Header(first, "ETag");
-  ASSERT_NE(tag, "-");
-  EXPECT_EQ(Get(server.Port, "/play/sprayrush.data", "If-None-Match: " + tag + "\r\n").Status, 304);
-  EXPECT_EQ(Get(server.Port, "/play/sprayrush.data", "If-None-Match: \"other\"\r\n").Status, 200);
+  // The browser keeps a file and asks whether it is still current: each form of it has a
+  // tag of its own, so a cache never answers one coding with another's 304.
+  std::map<std::string, std::string> tags;
+  for (const char* coding : {"br", "gzip", "identity"}) {
+    tags[coding] = Header(Get(server.Port, "/play/", std::string("Accept-Encoding: ") + coding + "\r\n"), "ETag");
+    ASSERT_EQ(tags[coding].front(), '"') << coding;
+  }
+  EXPECT_EQ(std::set<std::string>({tags["br"], tags["gzip"], tags["identity"]}).size(), 3u);
+  const struct {
+    std::string AcceptEncoding, IfNoneMatch;
+    int Status;
+  } revalidations[] = {
+      {"br", tags["br"], 304},
+      {"br", tags["identity"], 200},
+      {"gzip", tags["br"], 200},
+      {"gzip", "W/" + tags["gzip"], 304},
+      {"identity", "\"other\", W/" + tags["identity"], 304},
+      {"br", "\"a,b\", " + tags["br"], 304},
+      {"br", "*", 304},
+      {"br", "\"other\"", 200},
+      {"br", "W/ " + tags["br"], 200},
+  };
+  for (const auto& r : revalidations) {
+    const TResponse answer =
+        Get(server.Port, "/play/", "Accept-Encoding: " + r.AcceptEncoding + "\r\nIf-None-Match: " + r.IfNoneMatch + "\r\n");
+    EXPECT_EQ(answer.Status, r.Status) << r.AcceptEncoding << " " << r.IfNoneMatch;
+    EXPECT_EQ(Header(answer, "ETag"), tags[r.AcceptEncoding]) << r.AcceptEncoding << " " << r.IfNoneMatch;
+    EXPECT_EQ(Header(answer, "Vary"), "Accept-Encoding");
+  }
   const TResponse bare = Get(server.Port, "/play");
   EXPECT_EQ(bare.Status, 301);
   EXPECT_EQ(Header(bare, "Location"), "/play/");
@@ -78,6 +121,58 @@ TEST(WebGame, FilesComeWithTheirTypeTheCodingTheBrowserTakesAndATag) {
   TServer plain((dir.Path / "other.db").string());
   EXPECT_EQ(Fetch(plain.Port, PageTarget).Body.find("../play/"), std::string::npos);
   EXPECT_EQ(Fetch(plain.Port, "/play/").Status, 404);
+}
+
+// Nothing but the page's own files: whatever else lies in the folder or beyond it, and
+// however a name is spelt, is 404.
+TEST(WebGame, TheFolderServesOnlyThePagesOwnFiles) {
+  TTempDir dir;
+  const auto web = dir.Path / "web";
+  std::filesystem::create_directories(web / "sub");
+  for (const auto& [name, bytes] : {std::pair{"web/index.html", "page"}, {"web/sprayrush.js", "script"},
+                                    {"web/a b.js", "spaced"}, {"web/.env.js", "secret"}, {"web/.htpasswd", "secret"},
+                                    {"web/notes.txt", "secret"}, {"web/sub/inner.js", "secret"},
+                                    {"web/icon.png", "png"}, {"secret.js", "secret"}})
+    std::ofstream(dir.Path / name, std::ios::binary) << bytes;
+  std::filesystem::create_symlink("../secret.js", web / "leak.js");
+  std::filesystem::create_symlink(dir.Path, web / "up");
+  std::filesystem::create_symlink("sprayrush.js", web / "alias.js");
+  // The folder given through a link of its own is the same folder.
+  std::filesystem::create_directory_symlink(web, dir.Path / "page");
+  TServer server((dir.Path / "scores.db").string(), true, {}, {"--web", (dir.Path / "page").string()});
+  const struct {
+    const char* Target;
+    const char* Body;  // nullptr: 404
+  } cases[] = {
+      {"/play/sprayrush.js", "script"},
+      {"/play/alias.js", "script"},
+      {"/play/a%20b.js", "spaced"},
+      {"/play/%69ndex.html", "page"},
+      {"/play/icon.png", "png"},
+      {"/play/leak.js", nullptr},
+      {"/play/up/secret.js", nullptr},
+      {"/play/.env.js", nullptr},
+      {"/play/%2eenv.js", nullptr},
+      {"/play/.htpasswd", nullptr},
+      {"/play/notes.txt", nullptr},
+      {"/play/sub/inner.js", nullptr},
+      {"/play/sub%2finner.js", nullptr},
+      {"/play/../secret.js", nullptr},
+      {"/play/%2e%2e/secret.js", nullptr},
+      {"/play/%2e%2e%2fsecret.js", nullptr},
+      {"/play/%252e%252e%252fsecret.js", nullptr},
+      {"/play/index.html%00", nullptr},
+      {"/play/%zzindex.html", nullptr},
+  };
+  for (const auto& c : cases) {
+    const TResponse answer = Get(server.Port, c.Target);
+    EXPECT_EQ(answer.Status, c.Body ? 200 : 404) << c.Target;
+    if (c.Body) {
+      EXPECT_EQ(answer.Body, c.Body) << c.Target;
+    }
+  }
+  EXPECT_EQ(Header(Get(server.Port, "/play/icon.png"), "Content-Type"), "image/png");
+  EXPECT_EQ(server.Child.Stop(SIGTERM), 0);
 }
 
 TEST(WebGame, EveryProvenResultCanBeWatchedInThePage) {
