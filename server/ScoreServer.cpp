@@ -329,7 +329,7 @@ void TScoreServer::Proven(int64_t id, const std::string& client, TVerdict verdic
     case TVerdict::Proven: break;
   }
   // The name and free text the game would have sent; a forged start cannot put more there.
-  if (!PlainText(verdict.Name, MaxNameBytes)) {
+  if (!TakenName(verdict.Name)) {
     drop();
     return reply(Plain(422, "The replay's name is not one the game's name entry takes"));
   }
