@@ -281,6 +281,9 @@ TPlaybackOutcome PlaybackOutcome(TMForm& form) {
   proof.DataFingerprint = p.Replay.DataFingerprint;
   proof.StartedAt = p.Replay.StartedAt;
   proof.Start = p.Replay.Start;
+  // The local table decides only whether the name entry opens and where the result goes:
+  // its points do that, its names and extra numbers are the player's own business.
+  for (TReplayEntry& e : proof.Start.Table) e = {"", e.Points, 0, 0};
   proof.Result = p.ProofEnd ? *p.ProofEnd : ResultNow(form, p.Proof.Frames());
   proof.Stream = p.Proof.Finish();
   o.Proof = EncodeReplay(proof);

@@ -72,12 +72,21 @@ void ProveTheSentGame(const TServer& server) {
   EXPECT_EQ(kept.Result.Score, SentScore);
   EXPECT_EQ(kept.Result.PlayerName, SentName);
   EXPECT_LT(kept.Result.Frames, SentReplay().Result.Frames) << "the idle frames after the game are kept";
+  // The player's local table goes as far as the race needs it: its points, no names.
+  for (size_t i = 0; i < kept.Start.Table.size(); ++i) {
+    EXPECT_EQ(kept.Start.Table[i], (TReplayEntry{"", SentReplay().Start.Table[i].Points, 0, 0})) << i;
+  }
+  ASSERT_NE(SentReplay().Start.Table[0].Name, "");
   {
     TTempDir check;
     std::ofstream(check.Path / "kept.replay", std::ios::binary) << download.Body;
     TChild runner({SPRAYRUSH_RUNNER, "--verify", (check.Path / "kept.replay").string()}, true);
     EXPECT_EQ(runner.ReadAll(60000).rfind("result=reproduced ", 0), 0u);
   }
+  // Without the table's names it is still that race: sent, it names the row.
+  const TResponse downloaded = PostReplay(server.Port, download.Body, "127.0.7.202");
+  EXPECT_EQ(downloaded.Status, 409) << downloaded.Body;
+  EXPECT_EQ(downloaded.Body.substr(0, downloaded.Body.find(',')), proven.Body.substr(0, proven.Body.find(',')));
   EXPECT_EQ(Fetch(server.Port, "/replays?id=999").Status, 404);
   EXPECT_EQ(Fetch(server.Port, "/replays?id=x").Status, 400);
 }
