@@ -19,11 +19,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <optional>
-#include <sstream>
 
 #include "game/replay/ReplayFile.h"
+#include "game/replay/VerifyLine.h"
 
 namespace Scores {
 
@@ -32,24 +31,9 @@ namespace {
 // The runner's output is one line and a message; more is not listened to.
 constexpr size_t MaxOutputBytes = 64 * 1024;
 
-std::string FromHex(const std::string& hex, bool& ok) {
-  std::string bytes;
-  if (hex.size() % 2) ok = false;
-  for (size_t i = 0; ok && i + 1 < hex.size(); i += 2) {
-    const auto digit = [&](char c) {
-      if (c >= '0' && c <= '9') return c - '0';
-      if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-      ok = false;
-      return 0;
-    };
-    bytes += char(digit(hex[i]) * 16 + digit(hex[i + 1]));
-  }
-  return bytes;
-}
-
 std::string FirstLine(const std::string& text) {
   std::string line = text.substr(0, text.find('\n'));
-  if (line.rfind("sprayrush-run: ", 0) == 0) line.erase(0, 15);
+  if (line.starts_with(RunnerMessagePrefix)) line.erase(0, RunnerMessagePrefix.size());
   return line;
 }
 
@@ -110,52 +94,38 @@ std::optional<TVerdict> Precheck(const std::string& bytes, TClaims* claims) {
 }
 
 TVerdict ReadVerdict(int status, const std::string& out, const std::string& err) {
-  std::map<std::string, std::string> fields;
-  std::istringstream line(out.substr(0, out.find('\n')));
-  for (std::string item; line >> item;)
-    if (const size_t equals = item.find('='); equals != std::string::npos)
-      fields[item.substr(0, equals)] = item.substr(equals + 1);
-  const std::string result = fields["result"];
   if (status == 2) return Verdict(TVerdict::Damaged, "The replay is damaged: " + FirstLine(err));
-  if (status == 3 && result == "differs") {
+  const std::optional<TVerifyLine> line = ReadVerifyLine(std::string_view(out).substr(0, out.find('\n')));
+  const auto result = [&](TVerifyLine::TResult r) { return line && line->Result == r && line->Computed; };
+  if (status == 3 && result(TVerifyLine::TResult::Differs)) {
     // Only what differs is named: the same numbers twice would tell nobody anything.
+    const TVerifyLine::TComputed& computed = *line->Computed;
     std::string differences;
-    const auto differ = [&](const std::string& what, const std::string& computed, const std::string& claimed) {
-      if (computed == claimed) return;
-      differences += (differences.empty() ? "" : ", ") + what + " " + computed + " where the file claims " + claimed;
+    const auto differ = [&](const std::string& what, const std::string& got, const std::string& claimed) {
+      if (got == claimed) return;
+      differences += (differences.empty() ? "" : ", ") + what + " " + got + " where the file claims " + claimed;
     };
-    differ("score", fields["score"], fields["claimed_score"]);
-    differ("name", fields["name"], fields["claimed_name"]);
-    differ("frames", fields["frames"], fields["claimed_frames"]);
-    differ("checksum", fields["checksum"], fields["claimed_checksum"]);
-    if (fields["sent"] != "1") differences += std::string(differences.empty() ? "" : ", ") + "a game that did not send its result";
+    differ("score", std::to_string(computed.Score), std::to_string(line->ClaimedScore));
+    differ("name", HexOfBytes(computed.Name), HexOfBytes(line->ClaimedName));
+    differ("frames", std::to_string(computed.Frames), std::to_string(line->ClaimedFrames));
+    differ("checksum", HexOfChecksum(computed.Checksum), HexOfChecksum(line->ClaimedChecksum));
+    if (!computed.Sent) differences += std::string(differences.empty() ? "" : ", ") + "a game that did not send its result";
     return Verdict(TVerdict::Refused, "The replay does not come to the end it claims: the game's own simulation gives " +
                                           (differences.empty() ? std::string("another end") : differences));
   }
   if (status == 3) return Verdict(TVerdict::Refused, "The replay cannot be re-played here: " + FirstLine(err));
-  if (status != 0 || result != "reproduced")
+  if (status != 0 || (line && !result(TVerifyLine::TResult::Reproduced)))
     return Verdict(TVerdict::Unavailable, "The replay checker failed (status " + std::to_string(status) +
                                               "): " + FirstLine(err));
+  if (!line || !line->Computed->Sent)
+    return Verdict(TVerdict::Unavailable, "The replay checker's answer cannot be read: " + FirstLine(out));
   TVerdict v;
   v.Kind = TVerdict::Proven;
-  bool ok = true;
-  v.Name = FromHex(fields["name"], ok);
-  v.AddInfo = FromHex(fields["add"], ok);
-  char* end = nullptr;
-  const std::string& score = fields["score"];
-  const long long points = std::strtoll(score.c_str(), &end, 10);
-  ok = ok && !score.empty() && *end == 0 && points >= INT32_MIN && points <= INT32_MAX;
-  v.Score = int32_t(points);
-  const std::string& checksum = fields["checksum"];
-  v.Game = std::strtoull(checksum.c_str(), &end, 16);
-  ok = ok && checksum.size() == 16 && *end == 0 && fields["sent"] == "1";
-  // A race that never ended has no identity ("-"); a sent game's always has one.
-  const std::string& race = fields["race"];
-  if (race.size() == 16) {
-    v.Race = std::strtoull(race.c_str(), &end, 16);
-    ok = ok && *end == 0;
-  }
-  if (!ok) return Verdict(TVerdict::Unavailable, "The replay checker's answer cannot be read: " + FirstLine(out));
+  v.Name = line->Computed->Name;
+  v.Score = line->Computed->Score;
+  v.AddInfo = line->Computed->AddInfo;
+  v.Game = line->Computed->Checksum;
+  v.Race = line->Race;
   return v;
 }
 
@@ -286,42 +256,66 @@ void TReplayChecker::Work() {
   }
 }
 
+// One re-play's runner: its scratch folder, its process and this side of its standard
+// streams, and what it said.
+struct TReplayChecker::TRunner {
+  std::string Scratch;
+  std::string ProofFile;
+  pid_t Pid = -1;
+  int In[2] = {-1, -1}, Out[2] = {-1, -1}, Err[2] = {-1, -1};
+  std::chrono::steady_clock::time_point Deadline;
+  std::string Said, Complained;
+  bool Late = false;
+  int Status = 0;
+
+  ~TRunner() {
+    for (int* fd : {&In[0], &In[1], &Out[0], &Out[1], &Err[0], &Err[1]}) CloseQuietly(*fd);
+  }
+};
+
 TVerdict TReplayChecker::Run(const std::string& replay) {
   TClaims claims;
   if (auto early = Precheck(replay, &claims)) return *early;
 
   // The runner's temporary files go into a folder of this re-play's own, removed here
   // however the runner ends: one killed at its limits cleans up nothing itself.
-  std::string scratch = ScratchFolder + "/replay-XXXXXX";
-  if (ScratchFolder.empty() || !::mkdtemp(scratch.data())) return Verdict(TVerdict::Unavailable, "no temporary folder");
-  std::string proofFile = scratch + "/proof.replay";
-  // Everything the child needs is made before it exists: after fork only system calls.
-  std::vector<char*> argv = {const_cast<char*>(Settings.Runner.c_str()), const_cast<char*>("--verify"),
-                             const_cast<char*>("-"), const_cast<char*>("--proof"), proofFile.data(), nullptr};
+  TRunner runner;
+  runner.Scratch = ScratchFolder + "/replay-XXXXXX";
+  if (ScratchFolder.empty() || !::mkdtemp(runner.Scratch.data()))
+    return Verdict(TVerdict::Unavailable, "no temporary folder");
   struct TRemove {
     const std::string& Folder;
     ~TRemove() {
       std::error_code ignored;
       std::filesystem::remove_all(Folder, ignored);
     }
-  } removeScratch{scratch};
+  } removeScratch{runner.Scratch};
+  runner.ProofFile = runner.Scratch + "/proof.replay";
+
+  if (auto failed = Start(runner, claims.Frames)) return *failed;
+  Exchange(runner, replay);
+  {
+    std::lock_guard<std::mutex> relock(Lock);
+    Running.erase(runner.Pid);
+    if (Ended) return Verdict(TVerdict::Unavailable, "The server is stopping");
+  }
+  return ReadAnswer(runner, replay);
+}
+
+std::optional<TVerdict> TReplayChecker::Start(TRunner& runner, uint32_t frames) {
+  // Everything the child needs is made before it exists: after fork only system calls.
+  std::vector<char*> argv = {const_cast<char*>(Settings.Runner.c_str()), const_cast<char*>("--verify"),
+                             const_cast<char*>("-"), const_cast<char*>("--proof"), runner.ProofFile.data(),
+                             nullptr};
   std::vector<std::string> environment;
   for (char** item = environ; *item; ++item)
-    if (std::strncmp(*item, "TMPDIR=", 7) != 0) environment.emplace_back(*item);
-  environment.push_back("TMPDIR=" + scratch);
+    if (!std::string_view(*item).starts_with("TMPDIR=")) environment.emplace_back(*item);
+  environment.push_back("TMPDIR=" + runner.Scratch);
   std::vector<char*> envp;
   for (std::string& item : environment) envp.push_back(item.data());
   envp.push_back(nullptr);
-  int in[2], out[2], err[2];
-  if (::pipe2(in, O_CLOEXEC) != 0) return Verdict(TVerdict::Unavailable, "no pipe");
-  if (::pipe2(out, O_CLOEXEC) != 0) {
-    ::close(in[0]), ::close(in[1]);
-    return Verdict(TVerdict::Unavailable, "no pipe");
-  }
-  if (::pipe2(err, O_CLOEXEC) != 0) {
-    ::close(in[0]), ::close(in[1]), ::close(out[0]), ::close(out[1]);
-    return Verdict(TVerdict::Unavailable, "no pipe");
-  }
+  for (int* ends : {runner.In, runner.Out, runner.Err})
+    if (::pipe2(ends, O_CLOEXEC) != 0) return Verdict(TVerdict::Unavailable, "no pipe");
   // The sanitizers' shadow memory reserves terabytes of address space, and their checks
   // make every frame several times dearer.
 #if defined(__SANITIZE_ADDRESS__)
@@ -331,19 +325,16 @@ TVerdict TReplayChecker::Run(const std::string& replay) {
   const bool limitMemory = true;
   const double slower = 1;
 #endif
-  const double cpuSeconds =
-      slower * (Settings.CpuSeconds + Settings.CpuMicrosecondsPerFrame * 1e-6 * double(claims.Frames));
+  const double cpuSeconds = slower * (Settings.CpuSeconds + Settings.CpuMicrosecondsPerFrame * 1e-6 * double(frames));
   const rlim_t cpuLimit = rlim_t(std::ceil(cpuSeconds));
   const rlimit cpu{cpuLimit, cpuLimit + 1};
   const rlimit memory{Settings.MemoryBytes, Settings.MemoryBytes};
   const rlimit none{0, 0};
   // Behind pages and results on a busy machine a re-play may wait for a core a while.
-  const auto wallSeconds = std::chrono::seconds(30 + 3 * cpuLimit);
+  runner.Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30 + 3 * cpuLimit);
+  const int in = runner.In[0], out = runner.Out[1], err = runner.Err[1];
   std::unique_lock<std::mutex> hold(Lock);
-  if (Ended) {
-    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
-    return Verdict(TVerdict::Unavailable, "The server is stopping");
-  }
+  if (Ended) return Verdict(TVerdict::Unavailable, "The server is stopping");
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -352,42 +343,44 @@ TVerdict TReplayChecker::Run(const std::string& replay) {
     ::setrlimit(RLIMIT_CORE, &none);
     // Pages and results come first whenever both want a core.
     ::setpriority(PRIO_PROCESS, 0, 10);
-    if (::dup2(in[0], 0) < 0 || ::dup2(out[1], 1) < 0 || ::dup2(err[1], 2) < 0) ::_exit(126);
+    if (::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(126);
     ::syscall(SYS_close_range, 3u, ~0u, 0u);
     ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);
   }
+  const int forkError = errno;
   if (pid > 0) Running.insert(pid);
   hold.unlock();
-  ::close(in[0]), ::close(out[1]), ::close(err[1]);
-  if (pid < 0) {
-    ::close(in[1]), ::close(out[0]), ::close(err[0]);
-    return Verdict(TVerdict::Unavailable, std::string("cannot start the replay checker: ") + std::strerror(errno));
-  }
+  CloseQuietly(runner.In[0]), CloseQuietly(runner.Out[1]), CloseQuietly(runner.Err[1]);
+  if (pid < 0)
+    return Verdict(TVerdict::Unavailable, std::string("cannot start the replay checker: ") + std::strerror(forkError));
+  runner.Pid = pid;
+  return std::nullopt;
+}
 
+void TReplayChecker::Exchange(TRunner& runner, const std::string& replay) {
   // The replay goes in while the answer comes out, until the runner has closed both
   // outputs or its time is up.
-  ::fcntl(in[1], F_SETFL, O_NONBLOCK);
-  std::string said, complained;
+  int& in = runner.In[1];
+  ::fcntl(in, F_SETFL, O_NONBLOCK);
   size_t written = 0;
-  const auto deadline = std::chrono::steady_clock::now() + wallSeconds;
-  bool late = false;
-  while (out[0] >= 0 || err[0] >= 0) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+  while (runner.Out[0] >= 0 || runner.Err[0] >= 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(runner.Deadline -
+                                                                            std::chrono::steady_clock::now())
+                          .count();
     if (left <= 0) {
-      late = true;
+      runner.Late = true;
       break;
     }
-    pollfd fds[3] = {{in[1], POLLOUT, 0}, {out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    pollfd fds[3] = {{in, POLLOUT, 0}, {runner.Out[0], POLLIN, 0}, {runner.Err[0], POLLIN, 0}};
     if (::poll(fds, 3, int(std::min<long long>(left, 1000))) < 0 && errno != EINTR) break;
-    if (in[1] >= 0 && (fds[0].revents & (POLLOUT | POLLERR | POLLHUP))) {
-      const ssize_t n = ::write(in[1], replay.data() + written, replay.size() - written);
+    if (in >= 0 && (fds[0].revents & (POLLOUT | POLLERR | POLLHUP))) {
+      const ssize_t n = ::write(in, replay.data() + written, replay.size() - written);
       if (n > 0) written += size_t(n);
-      if ((n < 0 && errno != EAGAIN) || written == replay.size()) CloseQuietly(in[1]);
+      if ((n < 0 && errno != EAGAIN) || written == replay.size()) CloseQuietly(in);
     }
-    int* reading[2] = {&out[0], &err[0]};
-    std::string* into[2] = {&said, &complained};
+    int* reading[2] = {&runner.Out[0], &runner.Err[0]};
+    std::string* into[2] = {&runner.Said, &runner.Complained};
     for (int i = 0; i < 2; ++i) {
       if (*reading[i] < 0 || !(fds[i + 1].revents & (POLLIN | POLLERR | POLLHUP))) continue;
       char buffer[4096];
@@ -396,34 +389,31 @@ TVerdict TReplayChecker::Run(const std::string& replay) {
       if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) CloseQuietly(*reading[i]);
     }
   }
-  if (late) ::kill(pid, SIGKILL);
-  CloseQuietly(in[1]);
-  CloseQuietly(out[0]);
-  CloseQuietly(err[0]);
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  if (runner.Late) ::kill(runner.Pid, SIGKILL);
+  CloseQuietly(in);
+  CloseQuietly(runner.Out[0]);
+  CloseQuietly(runner.Err[0]);
+  while (::waitpid(runner.Pid, &runner.Status, 0) < 0 && errno == EINTR) {
   }
-  {
-    std::lock_guard<std::mutex> relock(Lock);
-    Running.erase(pid);
-    if (Ended) return Verdict(TVerdict::Unavailable, "The server is stopping");
-  }
-  if (late) return Verdict(TVerdict::Refused, "The replay took longer to re-play than any game the game records");
-  if (WIFSIGNALED(status)) {
-    const int signal = WTERMSIG(status);
+}
+
+TVerdict TReplayChecker::ReadAnswer(const TRunner& runner, const std::string& replay) {
+  if (runner.Late) return Verdict(TVerdict::Refused, "The replay took longer to re-play than any game the game records");
+  if (WIFSIGNALED(runner.Status)) {
+    const int signal = WTERMSIG(runner.Status);
     if (signal == SIGXCPU || signal == SIGKILL)
       return Verdict(TVerdict::Refused, "The replay took more time to re-play than any game the game records");
     std::cerr << "sprayrush-scores: the replay checker ended by signal " << signal << std::endl;
     return Verdict(TVerdict::Unavailable, "The replay checker failed");
   }
-  TVerdict verdict = ReadVerdict(WEXITSTATUS(status), said, complained);
+  TVerdict verdict = ReadVerdict(WEXITSTATUS(runner.Status), runner.Said, runner.Complained);
   if (verdict.Kind == TVerdict::Unavailable) std::cerr << "sprayrush-scores: " << verdict.Reason << std::endl;
   if (verdict.Kind == TVerdict::Proven) {
     // The runner writes the proof only once it has re-played it to the same race.
-    std::ifstream in(proofFile, std::ios::binary);
+    std::ifstream in(runner.ProofFile, std::ios::binary);
     std::vector<uint8_t> bytes = ReadReplayBytes(in);
     if (in.bad() || bytes.empty() || bytes.size() > MaxReplayBytes) {
-      if (!complained.empty()) std::cerr << "sprayrush-scores: " << FirstLine(complained) << std::endl;
+      if (!runner.Complained.empty()) std::cerr << "sprayrush-scores: " << FirstLine(runner.Complained) << std::endl;
       verdict.Proof = replay;
     } else {
       verdict.Proof.assign(bytes.begin(), bytes.end());

@@ -106,7 +106,13 @@ class TReplayChecker {
  private:
   void Work();
   void ScreenLoop();
+  // A re-play: the runner started under its limits, the replay in and the answer out
+  // until it ends, then its answer and proof read.
+  struct TRunner;
   TVerdict Run(const std::string& replay);
+  std::optional<TVerdict> Start(TRunner& runner, uint32_t frames);
+  static void Exchange(TRunner& runner, const std::string& replay);
+  static TVerdict ReadAnswer(const TRunner& runner, const std::string& replay);
 
   TReplaySettings Settings;
   std::string ScratchFolder;

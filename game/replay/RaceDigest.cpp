@@ -92,6 +92,10 @@ void Object(TFnv1a& h, const TWallSprite& o) {
 // -0.0 prints as 0.
 std::string Fixed6(double v) { return FixedSixDecimals(v == 0 ? 0.0 : v); }
 
+// The fields taken in here and by the helpers above, in their order, are what a replay's
+// checksum and a race's identity (kept by the score table) are made of. Changing the list
+// changes both for every game ever played, so it goes with a new SimulationVersion
+// (ReplayFile.h), never alone.
 uint64_t Digest(const TMForm& form, TDigestOf what) {
   TFnv1a h;
   const TRaceState& r = form.Race;

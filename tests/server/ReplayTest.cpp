@@ -12,6 +12,7 @@
 #include "game/online/SubmitResult.h"
 #include "game/replay/ReplayFile.h"
 #include "http/HttpClient.h"
+#include "server/ReplayChecker.h"
 #include "server/ScoreStore.h"
 #include "tests/replay/AlteredReplay.h"
 #include "tests/server/Postgres.h"
@@ -89,6 +90,47 @@ void ProveTheSentGame(const TServer& server) {
   EXPECT_EQ(downloaded.Body.substr(0, downloaded.Body.find(',')), proven.Body.substr(0, proven.Body.find(',')));
   EXPECT_EQ(Fetch(server.Port, "/replays?id=999").Status, 404);
   EXPECT_EQ(Fetch(server.Port, "/replays?id=x").Status, 400);
+}
+
+// The runner's exit status and line, read as the verdict a player is answered with.
+TEST(ProvenResults, TheRunnersAnswerIsReadAsOneVerdict) {
+  using Scores::ReadVerdict, Scores::TVerdict;
+  const std::string claims =
+      " claimed_score=835 claimed_name=C8F0E0 claimed_frames=10226 claimed_checksum=f10daf0a39500fdf simulation=1";
+  const std::string proven = "result=reproduced score=835 name=C8F0E0 add=5F5F5F5F5F5F5F table=1 sent=1 "
+                             "frames=10226 checksum=f10daf0a39500fdf" + claims + " race=2e9e6d8ae7a3a026\n";
+  const auto sentZero = [&] { std::string t = proven; return t.replace(t.find("sent=1"), 6, "sent=0"); };
+  const struct {
+    const char* What;
+    int Status;
+    std::string Out, Err;
+    TVerdict::TKind Kind;
+    const char* Says;  // a part of the reason ("" for a proven one)
+  } cases[] = {
+      {"proven", 0, proven, "", TVerdict::Proven, ""},
+      {"reproduced but not sent", 0, sentZero(), "", TVerdict::Unavailable, "cannot be read"},
+      {"a line cut short", 0, proven.substr(0, 40), "", TVerdict::Unavailable, "cannot be read"},
+      {"another end", 3,
+       "result=differs score=1 name=C8F0E0 add=5F5F5F5F5F5F5F table=1 sent=1 frames=10226 "
+       "checksum=f10daf0a39500fdf" + claims + " race=-\n",
+       "", TVerdict::Refused, "the game's own simulation gives score 1 where the file claims 835"},
+      {"another version", 3, "result=version score=- name=- add=- table=- sent=- frames=- checksum=-" + claims +
+       " race=-\n", "sprayrush-run: -: simulation version 2\n", TVerdict::Refused, "re-played here: -: simulation"},
+      {"damaged", 2, "", "sprayrush-run: -: the replay is damaged (cut)\n", TVerdict::Damaged, "damaged: -: the"},
+      {"the runner failed", 1, "", "sprayrush-run: no data\n", TVerdict::Unavailable, "(status 1): no data"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    const TVerdict v = ReadVerdict(c.Status, c.Out, c.Err);
+    EXPECT_EQ(v.Kind, c.Kind) << v.Reason;
+    EXPECT_NE(v.Reason.find(c.Says), std::string::npos) << v.Reason;
+  }
+  const TVerdict v = ReadVerdict(0, proven, "");
+  EXPECT_EQ(v.Name, "\xC8\xF0\xE0");
+  EXPECT_EQ(v.Score, 835);
+  EXPECT_EQ(v.AddInfo, "_______");
+  EXPECT_EQ(v.Game, 0xf10daf0a39500fdfu);
+  EXPECT_EQ(v.Race, 0x2e9e6d8ae7a3a026u);
 }
 
 TEST(ProvenResults, AReplayProvesItsSubmissionOnceInATableMadeByTheFirstServer) {

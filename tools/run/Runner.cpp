@@ -7,8 +7,6 @@
 //   sprayrush-run --verify FILE [--proof OUT]     re-plays FILE ("-": standard input) at full
 //                                                 speed, nothing drawn, and prints one line;
 //                                                 OUT gets the replay cut to what proves its race
-//   sprayrush-run --verify FILE                   re-plays FILE ("-": standard input) at full
-//                                                 speed, nothing drawn, and prints one line
 //   --language en|ru                              with any of them: the game speaks it, which
 //                                                 changes nothing it prints
 //
@@ -20,8 +18,6 @@
 // Exit status: 0 done, 1 the game could not run, 2 a bad command line or script or a
 // damaged replay, 3 a replay that does not come to its recorded end or was made by another
 // version of the game.
-#include <cinttypes>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -41,6 +37,7 @@
 #include "game/replay/RaceDigest.h"
 #include "game/replay/Recorder.h"
 #include "game/replay/ReplayFile.h"
+#include "game/replay/VerifyLine.h"
 #include "media/DXClass/Application.h"
 #include "media/DXClass/DXTimer.h"
 #include "media/DXInput/DXInput.h"
@@ -246,22 +243,6 @@ class TRun {
   uint64_t Frames = 0;
 };
 
-std::string Hex(const std::string& bytes) {
-  static const char Digits[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : bytes) {
-    out += Digits[c >> 4];
-    out += Digits[c & 15];
-  }
-  return out;
-}
-
-std::string Checksum(uint64_t v) {
-  char text[17];
-  std::snprintf(text, sizeof text, "%016" PRIx64, v);
-  return text;
-}
-
 // The replay file, or standard input for "-".
 std::vector<uint8_t> ReadInput(const std::string& name) {
   std::ifstream file;
@@ -273,25 +254,24 @@ std::vector<uint8_t> ReadInput(const std::string& name) {
 }
 
 // --verify: one line on standard output whenever the file could be read.
-void PrintVerdict(const char* result, const TReplay& replay, const TPlaybackOutcome* o,
+void PrintVerdict(TVerifyLine::TResult result, const TReplay& replay, const TPlaybackOutcome* o,
                   const std::string& addInfo) {
+  TVerifyLine line;
+  line.Result = result;
+  if (o) line.Computed = {o->Score, o->PlayerName, addInfo, o->EnteredTable, o->Sent, o->Frames, o->Checksum};
   const TReplayResult& claim = replay.Result;
-  std::cout << "result=" << result;
-  if (o) {
-    std::cout << " score=" << o->Score << " name=" << Hex(o->PlayerName) << " add=" << Hex(addInfo)
-              << " table=" << o->EnteredTable << " sent=" << o->Sent << " frames=" << o->Frames
-              << " checksum=" << Checksum(o->Checksum);
-  } else {
-    std::cout << " score=- name=- add=- table=- sent=- frames=- checksum=-";
-  }
-  std::cout << " claimed_score=" << claim.Score << " claimed_name=" << Hex(claim.PlayerName)
-            << " claimed_frames=" << claim.Frames << " claimed_checksum=" << Checksum(claim.Checksum)
-            << " simulation=" << replay.Simulation << " race=" << (o && o->Race ? Checksum(*o->Race) : "-") << '\n';
+  line.ClaimedScore = claim.Score;
+  line.ClaimedName = claim.PlayerName;
+  line.ClaimedFrames = claim.Frames;
+  line.ClaimedChecksum = claim.Checksum;
+  line.Simulation = replay.Simulation;
+  if (o) line.Race = o->Race;
+  std::cout << WriteVerifyLine(line) << '\n';
 }
 
 int Fail(const std::string& message, int status) {
   std::cout.flush();
-  std::cerr << "sprayrush-run: " << message << '\n';
+  std::cerr << RunnerMessagePrefix << message << '\n';
   return status;
 }
 
@@ -362,7 +342,7 @@ int RunReplay(const std::string& fileName, bool verify, bool trace, TLanguage la
   try {
     CheckSimulation(replay);
   } catch (const EReplayVersion& error) {
-    if (verify) PrintVerdict("version", replay, nullptr, "");
+    if (verify) PrintVerdict(TVerifyLine::TResult::Version, replay, nullptr, "");
     return Fail(fileName + ": " + error.what(), 3);
   }
   return WithGame([&] {
@@ -373,18 +353,20 @@ int RunReplay(const std::string& fileName, bool verify, bool trace, TLanguage la
       outcome = run.Replay(replay, verify);
       addInfo = run.AddInfo();
     } catch (const EReplayVersion& error) {
-      if (verify) PrintVerdict("version", replay, nullptr, "");
+      if (verify) PrintVerdict(TVerifyLine::TResult::Version, replay, nullptr, "");
       return Fail(fileName + ": " + error.what(), 3);
     }
-    if (verify) PrintVerdict(outcome.Reproduced ? "reproduced" : "differs", replay, &outcome, addInfo);
+    if (verify)
+      PrintVerdict(outcome.Reproduced ? TVerifyLine::TResult::Reproduced : TVerifyLine::TResult::Differs, replay,
+                   &outcome, addInfo);
     // Without a proof the replay is kept whole: a flaw here must cost no player a proven result.
     if (outcome.Reproduced && !proofFile.empty() && !WriteProof(outcome, proofFile))
-      std::cerr << "sprayrush-run: " << fileName << ": the race's proof does not re-play as the replay did; none written\n";
+      std::cerr << RunnerMessagePrefix << fileName << ": the race's proof does not re-play as the replay did; none written\n";
     if (outcome.Reproduced) return 0;
     return Fail(fileName + ": the replay does not come to its recorded end (score " +
                     std::to_string(outcome.Score) + ", recorded " + std::to_string(replay.Result.Score) +
-                    "; checksum " + Checksum(outcome.Checksum) + ", recorded " +
-                    Checksum(replay.Result.Checksum) + ")",
+                    "; checksum " + HexOfChecksum(outcome.Checksum) + ", recorded " +
+                    HexOfChecksum(replay.Result.Checksum) + ")",
                 3);
   });
 }
@@ -414,7 +396,7 @@ int main(int argc, char** argv) {
     } else if (!value && scriptName.empty() && (arg == "-" || arg.rfind("-", 0) != 0)) {
       scriptName = arg;
     } else {
-      std::cerr << "sprayrush-run: unexpected argument '" << arg << "'\n" << Usage;
+      std::cerr << RunnerMessagePrefix << "unexpected argument '" << arg << "'\n" << Usage;
       return 2;
     }
   }
