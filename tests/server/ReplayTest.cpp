@@ -43,6 +43,11 @@ void ProveTheSentGame(const TServer& server) {
   const TResponse copy = PostReplay(server.Port, TomsGame(), "127.0.7.200");
   EXPECT_EQ(copy.Status, 409);
   EXPECT_EQ(copy.Body.substr(0, copy.Body.find(',')), proven.Body.substr(0, proven.Body.find(',')));
+  // So is another race that copies its first 30 seconds of racing.
+  const TResponse braked = PostReplay(server.Port, BrakedCopy(2600, 3000, "Tom"), "127.0.7.201");
+  EXPECT_EQ(braked.Status, 409) << braked.Body;
+  EXPECT_EQ(braked.Body.substr(0, braked.Body.find(',')), proven.Body.substr(0, proven.Body.find(',')));
+  EXPECT_NE(braked.Body.find("is a copy"), std::string::npos) << braked.Body;
 
   const std::string all = Fetch(server.Port, PageTarget).Body;
   EXPECT_EQ(Count(all, "<td class=\"score\">835"), 1u) << all;
