@@ -331,7 +331,7 @@ void TScoreServer::Proven(int64_t id, const std::string& client, TVerdict verdic
   // The name and free text the game would have sent; a forged start cannot put more there.
   if (!TakenName(verdict.Name)) {
     drop();
-    return reply(Plain(422, "The replay's name is not one the game's name entry takes"));
+    return reply(Plain(422, "The replay's name is empty or has a byte the game's name entry does not type"));
   }
   if (!verdict.Race) {
     drop();

@@ -103,7 +103,7 @@ TEST(ProvenResults, TheRunnersAnswerIsReadAsOneVerdict) {
   const std::string claims =
       " claimed_score=835 claimed_name=C8F0E0 claimed_frames=10226 claimed_checksum=f10daf0a39500fdf simulation=1";
   const std::string proven = "result=reproduced score=835 name=C8F0E0 add=5F5F5F5F5F5F5F table=1 sent=1 "
-                             "frames=10226 checksum=f10daf0a39500fdf" + claims + " race=2e9e6d8ae7a3a026\n";
+                             "frames=10226 checksum=f10daf0a39500fdf" + claims + " race=2e9e6d8ae7a3a026 opening=d77be07560b1921d\n";
   const auto sentZero = [&] { std::string t = proven; return t.replace(t.find("sent=1"), 6, "sent=0"); };
   const struct {
     const char* What;
@@ -117,10 +117,10 @@ TEST(ProvenResults, TheRunnersAnswerIsReadAsOneVerdict) {
       {"a line cut short", 0, proven.substr(0, 40), "", TVerdict::Unavailable, "cannot be read"},
       {"another end", 3,
        "result=differs score=1 name=C8F0E0 add=5F5F5F5F5F5F5F table=1 sent=1 frames=10226 "
-       "checksum=f10daf0a39500fdf" + claims + " race=-\n",
+       "checksum=f10daf0a39500fdf" + claims + " race=- opening=-\n",
        "", TVerdict::Refused, "the game's own simulation gives score 1 where the file claims 835"},
       {"another version", 3, "result=version score=- name=- add=- table=- sent=- frames=- checksum=-" + claims +
-       " race=-\n", "sprayrush-run: -: simulation version 2\n", TVerdict::Refused, "re-played here: -: simulation"},
+       " race=- opening=-\n", "sprayrush-run: -: simulation version 2\n", TVerdict::Refused, "re-played here: -: simulation"},
       {"damaged", 2, "", "sprayrush-run: -: the replay is damaged (cut)\n", TVerdict::Damaged, "damaged: -: the"},
       {"the runner failed", 1, "", "sprayrush-run: no data\n", TVerdict::Unavailable, "(status 1): no data"},
   };
@@ -136,6 +136,7 @@ TEST(ProvenResults, TheRunnersAnswerIsReadAsOneVerdict) {
   EXPECT_EQ(v.AddInfo, "_______");
   EXPECT_EQ(v.Game, 0xf10daf0a39500fdfu);
   EXPECT_EQ(v.Race, 0x2e9e6d8ae7a3a026u);
+  EXPECT_EQ(v.Opening, 0xd77be07560b1921du);
 }
 
 TEST(ProvenResults, AReplayProvesItsSubmissionOnceInATableMadeByTheFirstServer) {
@@ -195,6 +196,15 @@ TEST(ProvenResults, AlteredForgedAndDamagedReplaysAreRefusedAndNothingIsProven) 
   }));
   TReplay newer = DecodeReplay(sent);
   newer.Simulation = SimulationVersion + 1;
+  // Names the table does not take: none typed, and a soft hyphen forged into the name the
+  // name entry offers again (it does not type one).
+  const std::string nameless = Reclaimed(Rewritten(SentReplay(), [](const TReplayItem& item, uint32_t,
+                                                                    TReplayStreamWriter& out) {
+    if (!(item.Kind == TReplayItem::Event && item.Ev.Kind == TReplayEventKind::Char && item.Ev.Char >= 0xC0))
+      Put(out, item);
+  }));
+  TReplay hyphen = SentReplay();
+  hyphen.Start.PlayerName = "\xAD";
   std::vector<uint8_t> flipped = sent;
   flipped[flipped.size() / 2] ^= 0x10;
 
@@ -211,6 +221,8 @@ TEST(ProvenResults, AlteredForgedAndDamagedReplaysAreRefusedAndNothingIsProven) 
       {"a game not sent", Text(EncodeReplay(unsent)), 422, "did not send"},
       {"a game not sent that claims it was", claimsSent, 422, "a game that did not send its result"},
       {"another simulation", Text(EncodeReplay(newer)), 422, "simulation version"},
+      {"an empty name", nameless, 422, "name is empty or"},
+      {"a soft hyphen in the name", Reclaimed(hyphen), 422, "name is empty or"},
       {"a flipped byte", Text(flipped), 400, "damaged"},
       {"cut short", SentGame().substr(0, SentGame().size() / 2), 400, "damaged"},
       {"not a replay", "hello\n", 400, "not a replay"},
