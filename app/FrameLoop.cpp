@@ -45,7 +45,7 @@ void TMForm::RunFrame(int32_t lagCount) {
 
 void TMForm::DispatchFrame(int32_t lagCount) {
   // The quit and clear-records questions take the frame from any screen.
-  if (ActiveDialog == 9 || ActiveDialog == 10) {
+  if (ActiveDialog == DialogCode::Quit || ActiveDialog == DialogCode::ClearRecords) {
     DrawDialogOverlay(*this, lagCount);
     return;
   }
@@ -54,12 +54,12 @@ void TMForm::DispatchFrame(int32_t lagCount) {
 
 TMForm::TFrameHandler TMForm::FrameHandlerOf(int32_t screen) {
   switch (screen) {
-    case 0: return MainMenuFrame;
-    case 1: return RaceFrame;
-    case 2: return OptionsFrame;
-    case 3: return HighScoreScreenFrame;
-    case 4: return HelpScreenFrame;
-    case 8: return BoatScreenFrame;
+    case ScreenCode::MainMenu: return MainMenuFrame;
+    case ScreenCode::Race: return RaceFrame;
+    case ScreenCode::Options: return OptionsFrame;
+    case ScreenCode::HighScores: return HighScoreScreenFrame;
+    case ScreenCode::Help: return HelpScreenFrame;
+    case ScreenCode::BoatChoice: return BoatScreenFrame;
     default: return nullptr;
   }
 }
@@ -87,124 +87,139 @@ void TMForm::MDXDrawClick() { ButtonClick(false); }
 
 void TMForm::ButtonClick(bool fromKeyboard) {
   if (HotButton == 11 || HotButton == 12) PlaySound("B_Act");
-  if (ActiveDialog == 9) {
+  if (ActiveDialog == DialogCode::Quit || ActiveDialog == DialogCode::ClearRecords) {
+    ClickOnMenuQuestion();
+    return;
+  }
+  // One click does one thing: a handler that goes back to the main menu ends the click.
+  switch (CurrentScreen) {
+    case ScreenCode::Race: ClickInRace(); break;
+    case ScreenCode::MainMenu:
+      if (Menu.MenuIntroPhase == 0) ClickOnMainMenu(fromKeyboard);
+      break;
+    case ScreenCode::Options: ClickOnOptions(); break;
+    case ScreenCode::HighScores: ClickOnHighScores(); break;
+    case ScreenCode::Help: ClickOnHelp(); break;
+    case ScreenCode::BoatChoice: ClickOnBoatChoice(); break;
+    default: break;
+  }
+}
+
+void TMForm::ClickOnMenuQuestion() {
+  if (ActiveDialog == DialogCode::Quit) {
     if (HotButton == 11)
       QuitProgram();
     else if (HotButton == 12)
       CloseDialog(*this);
     return;
   }
-  if (ActiveDialog == 10) {
-    if (HotButton == 11) {
-      ResetHighScores(HighScoreTable);
+  if (HotButton == 11) {
+    ResetHighScores(HighScoreTable);
+    CloseDialog(*this);
+  } else if (HotButton == 12) {
+    CloseDialog(*this);
+  }
+}
+
+void TMForm::ClickInRace() {
+  switch (ActiveDialog) {
+    case DialogCode::NewRecord:
+      InsertHighScore(HighScoreTable, Race.PlayerName, Race.Score);
+      Race.EnteredTable = true;
       CloseDialog(*this);
-    } else if (HotButton == 12) {
+      OpenDialog(*this, DialogCode::SendResult);
+      break;
+    case DialogCode::LeaveRace:
       CloseDialog(*this);
-    }
-    return;
-  }
-  if (CurrentScreen == 1) {
-    switch (ActiveDialog) {
-      case 5:
-        InsertHighScore(HighScoreTable, Race.PlayerName, Race.Score);
-        Race.EnteredTable = true;
-        CloseDialog(*this);
-        OpenDialog(*this, 6);
-        break;
-      case 4:
-        CloseDialog(*this);
-        if (HotButton == 1) {
-          if (QualifiesForHighScore(*this))
-            OpenDialog(*this, 5);
-          else
-            ReturnToMenuAfterRace(*this);
-        }
-        break;
-      case 6:
-        if (HotButton == 1) {
-          CloseDialog(*this);
-          // The sending notice stays up while the request runs; its overlay goes on
-          // to the menu once the request has ended.
-          SendResultOnline(*this);
-        } else if (HotButton == 2) {
-          CloseDialog(*this);
-          ReturnToMenuAfterRace(*this);
-        }
-        break;
-      default:
-        break;
-    }
-    return;
-  }
-  if (CurrentScreen == 0 && Menu.MenuIntroPhase == 0) {
-    const bool ownButton = (HotButton >= 1 && HotButton <= 6) || HotButton == LanguageSwitchSlot;
-    if (ownButton && !fromKeyboard) PlaySound("B_Act");
-    switch (HotButton) {
-      case 1: ShowBoatScreen(*this); break;
-      case 2: ShowOptionsScreen(*this); break;
-      case 3: ShowHighScoreScreen(*this); break;
-      case 4: ShowHelpScreen(*this); break;
-      case 5:
-        if (!Watching(*this)) OpenLink("moregames.url");
-        break;
-      case 6: OpenDialog(*this, 9); break;
-      case LanguageSwitchSlot: ToggleLanguage(*this); break;
-      default: break;
-    }
-    return;
-  }
-  // One click does one thing: a branch that has gone back to the main menu ends here,
-  // because the screen code it leaves behind matches none of the later tests.
-  if (CurrentScreen == 2) {
-    switch (HotButton) {
-      case 7: ToggleFullScreen(); break;
-      case 8: ToggleMusic(); break;
-      case 9: ToggleSound(); break;
-      case 10:
-        if (!OptionsScreen.EditingAddInfo)
-          StartEditing(*this);
+      if (HotButton == 1) {
+        if (QualifiesForHighScore(*this))
+          OpenDialog(*this, DialogCode::NewRecord);
         else
-          StopEditing(*this);
-        break;
-      default: break;
-    }
-    if (HotButton != 10) StopEditing(*this);
-    if (HotButton == 2) {
-      CloseOptionsScreen(*this);
-      ShowMainMenu(*this, false, 0);
-    }
+          ReturnToMenuAfterRace(*this);
+      }
+      break;
+    case DialogCode::SendResult:
+      if (HotButton == 1) {
+        CloseDialog(*this);
+        // The sending notice stays up while the request runs; its overlay goes on
+        // to the menu once the request has ended.
+        SendResultOnline(*this);
+      } else if (HotButton == 2) {
+        CloseDialog(*this);
+        ReturnToMenuAfterRace(*this);
+      }
+      break;
+    default:
+      break;
   }
-  if (CurrentScreen == 3) {
-    if (HotButton == 7) {
-      OpenDialog(*this, 10);
-      return;
-    }
-    if (HotButton == 8) {
-      if (!Watching(*this)) OpenLink(HighScorePageUrl(ScoreServerAddress()));
-      return;
-    }
-    if (HotButton != 0) {
-      CloseHighScoreScreen(*this);
-      ShowMainMenu(*this, false, 0);
-    }
+}
+
+void TMForm::ClickOnMainMenu(bool fromKeyboard) {
+  const bool ownButton = (HotButton >= 1 && HotButton <= 6) || HotButton == LanguageSwitchSlot;
+  if (ownButton && !fromKeyboard) PlaySound("B_Act");
+  switch (HotButton) {
+    case 1: ShowBoatScreen(*this); break;
+    case 2: ShowOptionsScreen(*this); break;
+    case 3: ShowHighScoreScreen(*this); break;
+    case 4: ShowHelpScreen(*this); break;
+    case 5:
+      if (!Watching(*this)) OpenLink("moregames.url");
+      break;
+    case 6: OpenDialog(*this, DialogCode::Quit); break;
+    case LanguageSwitchSlot: ToggleLanguage(*this); break;
+    default: break;
   }
-  if (CurrentScreen == 4) {
-    if (HotButton == 7 || HotButton == 8) {
-      TurnHelpPage(*this, HotButton);
-    } else if (HotButton != 0) {
-      CloseHelpScreen(*this);
-      ShowMainMenu(*this, false, 0);
-    }
+}
+
+void TMForm::ClickOnOptions() {
+  switch (HotButton) {
+    case 7: ToggleFullScreen(); break;
+    case 8: ToggleMusic(); break;
+    case 9: ToggleSound(); break;
+    case 10:
+      if (!OptionsScreen.EditingAddInfo)
+        StartEditing(*this);
+      else
+        StopEditing(*this);
+      break;
+    default: break;
   }
-  if (CurrentScreen == 8 && HotButton != 0) {
-    const int32_t boat = HotButton;
-    CloseBoatScreen(*this);
+  if (HotButton != 10) StopEditing(*this);
+  if (HotButton == 2) {
+    CloseOptionsScreen(*this);
     ShowMainMenu(*this, false, 0);
-    if (boat >= 7 && boat <= 9) {
-      CloseMainMenu(*this);
-      Race.SelectedBoat = boat - 6;
-      BeginRecording(*this);
-      StartRace(*this);
-    }
+  }
+}
+
+void TMForm::ClickOnHighScores() {
+  if (HotButton == 7) {
+    OpenDialog(*this, DialogCode::ClearRecords);
+  } else if (HotButton == 8) {
+    if (!Watching(*this)) OpenLink(HighScorePageUrl(ScoreServerAddress()));
+  } else if (HotButton != 0) {
+    CloseHighScoreScreen(*this);
+    ShowMainMenu(*this, false, 0);
+  }
+}
+
+void TMForm::ClickOnHelp() {
+  if (HotButton == 7 || HotButton == 8) {
+    TurnHelpPage(*this, HotButton);
+  } else if (HotButton != 0) {
+    CloseHelpScreen(*this);
+    ShowMainMenu(*this, false, 0);
+  }
+}
+
+void TMForm::ClickOnBoatChoice() {
+  if (HotButton == 0) return;
+  const int32_t boat = HotButton;
+  CloseBoatScreen(*this);
+  ShowMainMenu(*this, false, 0);
+  if (boat >= 7 && boat <= 9) {
+    CloseMainMenu(*this);
+    Race.SelectedBoat = boat - 6;
+    BeginRecording(*this);
+    StartRace(*this);
   }
 }

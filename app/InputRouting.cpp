@@ -5,6 +5,7 @@
 #include "app/TextEntry.h"
 #include "game/online/NameBytes.h"
 #include "game/menus/MenuButton.h"
+#include "game/race/Dialogs.h"
 #include "media/DXInput/DXInput.h"
 #include "media/Platform/GameController.h"
 #include "media/Platform/Keyboard.h"
@@ -21,7 +22,7 @@ bool PointOnButton(const TMenuButton* b, int32_t x, int32_t y) {
 void TMForm::MDXDrawMouseMove(uint8_t /*shift*/, int x, int y) {
   MouseX = x;
   MouseY = y;
-  if (ActiveDialog != 0) {
+  if (ActiveDialog != DialogCode::None) {
     // Inside a dialog, leaving its buttons leaves none hot.
     HotButton = 0;
     for (int32_t a = Menu.FirstButton; a >= 1 && a <= Menu.LastButton && a <= 12; ++a)
@@ -38,7 +39,7 @@ void TMForm::MDXDrawMouseMove(uint8_t /*shift*/, int x, int y) {
       return;
     }
   // The language switch is there only while the main menu is.
-  if (CurrentScreen == 0 && PointOnButton(Menu.Buttons[LanguageSwitchSlot], MouseX, MouseY))
+  if (CurrentScreen == ScreenCode::MainMenu && PointOnButton(Menu.Buttons[LanguageSwitchSlot], MouseX, MouseY))
     HotButton = LanguageSwitchSlot;
 }
 
@@ -58,20 +59,20 @@ void TMForm::FormKeyUp(uint16_t& key, uint8_t /*shift*/) {
 
 void TMForm::FormKeyPress(uint8_t& key) {
   constexpr uint8_t Enter = 13, Escape = 27, Backspace = 8;
-  const bool typing = (CurrentScreen == 1 && ActiveDialog == 5) ||
-                      (CurrentScreen == 2 && OptionsScreen.EditingAddInfo);
+  const bool typing = (CurrentScreen == ScreenCode::Race && ActiveDialog == DialogCode::NewRecord) ||
+                      (CurrentScreen == ScreenCode::Options && OptionsScreen.EditingAddInfo);
   if (!typing && key != Enter && key != Escape && key != Backspace) return;
 
-  if (CurrentScreen == 1) {
+  if (CurrentScreen == ScreenCode::Race) {
     if (key == Enter) MDXDrawClick();
-    if (ActiveDialog == 5) {
+    if (ActiveDialog == DialogCode::NewRecord) {
       if (key == Backspace) Race.PlayerName = DropLast(Race.PlayerName);
       if (Race.PlayerName.size() < 12 && NameByteTaken(key))
         Race.PlayerName = AppendLimited(Race.PlayerName, char(key), 10);
     }
     return;
   }
-  if (CurrentScreen == 2) {
+  if (CurrentScreen == ScreenCode::Options) {
     if (key == Enter) MDXDrawClick();
     if (key == Escape) {
       HotButton = 2;
@@ -94,7 +95,7 @@ void TMForm::FormKeyPress(uint8_t& key) {
       default: break;
     }
   }
-  if (!(CurrentScreen == 0 && key == Escape)) ButtonClick(true);
+  if (!(CurrentScreen == ScreenCode::MainMenu && key == Escape)) ButtonClick(true);
 }
 
 void TMForm::RouteControllerButtons() {
@@ -102,9 +103,9 @@ void TMForm::RouteControllerButtons() {
   const uint32_t pressed = buttons & ~ControllerButtonsBefore;
   ControllerButtonsBefore = buttons;
   // On the questions A and B already answer Yes and No through the input states.
-  if (ActiveDialog == 4 || ActiveDialog == 6 || ActiveDialog == 9 || ActiveDialog == 10) return;
-  const bool racing = CurrentScreen == 1;
-  if ((pressed & (1u << Platform::cbA)) && (!racing || ActiveDialog == 5)) {
+  if (AsksYesNo(ActiveDialog)) return;
+  const bool racing = CurrentScreen == ScreenCode::Race;
+  if ((pressed & (1u << Platform::cbA)) && (!racing || ActiveDialog == DialogCode::NewRecord)) {
     uint8_t enter = 13;
     FormKeyPress(enter);
   }

@@ -117,7 +117,7 @@ void TMForm::FormCreate() {
   else
     MDXWaveList->Items.Take(data->TakeSounds());
   StartLanguage(*this);
-  CurrentScreen = -1;
+  CurrentScreen = ScreenCode::StartUp;
   RandomGen.Randomize();
   FrameStepMs = 15;
   SpeedScale = 0.5;
@@ -165,9 +165,9 @@ void TMForm::FormCloseQuery(bool& canClose) {
   // The window never closes by itself: leaving goes through the quit question, and in a
   // race through the leave question, once the time-over or the end of the game is done.
   canClose = false;
-  if (CurrentScreen == 1 && !RaceDialogMayBeReplaced(*this)) return;
-  OpenDialog(*this, 9);
-  if (CurrentScreen == 1) OpenDialog(*this, 4);
+  if (CurrentScreen == ScreenCode::Race && !RaceDialogMayBeReplaced(*this)) return;
+  OpenDialog(*this, DialogCode::Quit);
+  if (CurrentScreen == ScreenCode::Race) OpenDialog(*this, DialogCode::LeaveRace);
 }
 
 void TMForm::MDXDrawInitialize() { MDXTimer->SetEnabled(true); }
@@ -183,9 +183,9 @@ void TMForm::QuitProgram() {
 
 void TMForm::PauseForMinimise() {
   // A race pauses while the window is away.
-  if (CurrentScreen != 1) return;
+  if (CurrentScreen != ScreenCode::Race) return;
   if (RaceDialogMayBeReplaced(*this))
-    OpenDialog(*this, 2);
+    OpenDialog(*this, DialogCode::Pause);
   else
     Dialog.PauseOwed = true;
 }

@@ -9,6 +9,7 @@
 #include "app/Random.h"
 #include "game/language/Language.h"
 #include "game/menus/MenuState.h"
+#include "game/menus/ScreenCodes.h"
 #include "game/persist/HighScores.h"
 #include "game/persist/Options.h"
 #include "game/persist/SaveReport.h"
@@ -55,8 +56,8 @@ class TMForm : public TDXForm {
   std::unique_ptr<TResultSender> ResultSender;  // runs the request off the frame loop
 
   // --- program-wide values ---
-  int32_t CurrentScreen = -1;
-  uint8_t ActiveDialog = 0;
+  int32_t CurrentScreen = ScreenCode::StartUp;
+  uint8_t ActiveDialog = DialogCode::None;
   int32_t HotButton = 0;
   int32_t FrameStepMs = 15;
   double SpeedScale = 0.5;
@@ -176,6 +177,15 @@ class TMForm : public TDXForm {
   using TFrameHandler = void (*)(TMForm& form, int32_t lagCount);
   // The frame handler of a screen code; none for a code without one.
   static TFrameHandler FrameHandlerOf(int32_t screen);
+  // ButtonClick's parts: the quit and clear-records questions over any screen, then one
+  // per screen (the race's clicks all answer its overlays).
+  void ClickOnMenuQuestion();
+  void ClickInRace();
+  void ClickOnMainMenu(bool fromKeyboard);
+  void ClickOnOptions();
+  void ClickOnHighScores();
+  void ClickOnHelp();
+  void ClickOnBoatChoice();
 
   // A failed save keeps the old file and is told to the player when the window goes.
   void SaveOptionsFile();

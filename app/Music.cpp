@@ -12,7 +12,7 @@ void TMForm::PlaySong(const std::string& fileName) {
 }
 
 void TMForm::PlayScreenMusic() {
-  PlaySong(CurrentScreen == 1 ? "Data\\Music\\Race.xm" : "Data\\Music\\Menu.xm");
+  PlaySong(CurrentScreen == ScreenCode::Race ? "Data\\Music\\Race.xm" : "Data\\Music\\Menu.xm");
 }
 
 void TMForm::StopMusic() {

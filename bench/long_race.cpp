@@ -178,7 +178,7 @@ TRaceRun PlayRace(bool timeParts) {
   run.FrameSeconds.reserve(RaceFrames);
   Parts = {};
   Parts.On = timeParts;
-  for (int frame = 0; frame < RaceFrames && form->CurrentScreen == 1; ++frame) {
+  for (int frame = 0; frame < RaceFrames && form->CurrentScreen == ScreenCode::Race; ++frame) {
     held.fill(0);
     held[Platform::VK_UP] = 0x80;
     held[Platform::VK_SPACE] = 0x80;

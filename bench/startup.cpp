@@ -211,7 +211,8 @@ int RunStartUp(const char* framePath) {
     auto run = form->MDXTimer->OnTimer;
     form->MDXTimer->OnTimer = [&](TDXTimer& sender, int32_t lag) {
       run(sender, lag);
-      if (f.CurrentScreen != 0 || f.Window->PresentCount() == 0 || application.Terminated()) return;
+      const bool onMenu = f.CurrentScreen == ScreenCode::MainMenu && f.Window->PresentCount() != 0;
+      if (!onMenu || application.Terminated()) return;
       const double total = Ms(Clock::now() - start);
       Parts.On = false;
       const TDirectDrawSurface& s = f.MDXDraw->Surface();

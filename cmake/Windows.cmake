@@ -1,32 +1,14 @@
-# The Windows build: the libraries built by tools/windows/libraries.sh (SPRAYRUSH_WINDOWS_LIBS),
-# the game's data from a Linux build (SPRAYRUSH_HOST_DATA, its game/Data folder: the data
-# tools run on the build machine), Wine to run tests, and the game folder as it ships.
-if(NOT SPRAYRUSH_WINDOWS_LIBS OR NOT EXISTS ${SPRAYRUSH_WINDOWS_LIBS}/include/SDL2/SDL.h)
-  message(FATAL_ERROR "SPRAYRUSH_WINDOWS_LIBS must name the Windows libraries (tools/windows/libraries.sh)")
-endif()
-set(SPRAYRUSH_HOST_DATA "" CACHE PATH "The Data folder of a Linux build of the same sources")
-if(NOT EXISTS ${SPRAYRUSH_HOST_DATA}/Res/Res1.dxg)
-  message(FATAL_ERROR "SPRAYRUSH_HOST_DATA must name the Data folder of a Linux build (build/game/Data)")
-endif()
-
-# The libraries by their files: pkg-config's SDL2 flags would make every program a
-# window program, the tests and the runner included.
-function(sprayrush_windows_library name)
-  add_library(PkgConfig::${name} INTERFACE IMPORTED)
-  set(files)
-  foreach(lib IN LISTS ARGN)
-    list(APPEND files ${SPRAYRUSH_WINDOWS_LIBS}/lib/lib${lib}.dll.a)
-  endforeach()
-  set_target_properties(PkgConfig::${name} PROPERTIES
-    INTERFACE_INCLUDE_DIRECTORIES "${SPRAYRUSH_WINDOWS_LIBS}/include;${SPRAYRUSH_WINDOWS_LIBS}/include/SDL2"
-    INTERFACE_LINK_LIBRARIES "${files}")
-endfunction()
-sprayrush_windows_library(SDL2 SDL2)
-sprayrush_windows_library(SDL2_MIXER SDL2_mixer)
-sprayrush_windows_library(SDL2_TTF SDL2_ttf)
-sprayrush_windows_library(XMP xmp)
-sprayrush_windows_library(CURL curl)
-add_library(PkgConfig::FONTCONFIG INTERFACE IMPORTED)  # fonts are files in the game folder
+# The Windows build: the libraries built by tools/libraries.sh (SPRAYRUSH_WINDOWS_LIBS),
+# the game's data from a Linux build (SPRAYRUSH_HOST_DATA), Wine to run tests, and the
+# game folder as it ships.
+include(cmake/Prebuilt.cmake)
+sprayrush_prebuilt_libraries(SPRAYRUSH_WINDOWS_LIBS windows)
+set(prebuilt ${SPRAYRUSH_WINDOWS_LIBS})
+sprayrush_prebuilt_library(SDL2 IN ${prebuilt} FILES libSDL2.dll.a)
+sprayrush_prebuilt_library(SDL2_MIXER IN ${prebuilt} FILES libSDL2_mixer.dll.a)
+sprayrush_prebuilt_library(SDL2_TTF IN ${prebuilt} FILES libSDL2_ttf.dll.a)
+sprayrush_prebuilt_library(XMP IN ${prebuilt} FILES libxmp.dll.a)
+sprayrush_prebuilt_library(CURL IN ${prebuilt} FILES libcurl.dll.a)
 target_link_libraries(PkgConfig::SDL2 INTERFACE shell32 ole32)
 
 # Our own entry points stay main(); SDL must not rename them.

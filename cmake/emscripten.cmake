@@ -1,5 +1,5 @@
 # Building for the web browser with Debian's emscripten. SPRAYRUSH_WEB_LIBS names the
-# folder of the libraries built by tools/web/libraries.sh.
+# folder of the libraries built by tools/libraries.sh.
 include(/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
 
 if(NOT SPRAYRUSH_WEB_LIBS)
@@ -15,3 +15,8 @@ if(SPRAYRUSH_WEB_LIBS)
   set(ENV{PKG_CONFIG_PATH} "")
   set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
 endif()
+
+# Each check of a configure step reads this file again in a project of its own; the
+# versions found once need not be asked of the compiler again there.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES CMAKE_C_COMPILER_VERSION CMAKE_CXX_COMPILER_VERSION
+  EMSCRIPTEN_VERSION)

@@ -1,6 +1,6 @@
 # Cross-compiling for 64-bit Windows with Debian's mingw-w64 (the POSIX-threads compilers,
 # whose C++ runtime has std::thread and std::mutex). SPRAYRUSH_WINDOWS_LIBS names the folder
-# of the Windows libraries built by tools/windows/libraries.sh.
+# of the Windows libraries built by tools/libraries.sh.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(SPRAYRUSH_MINGW x86_64-w64-mingw32)

@@ -5,7 +5,7 @@
 #                                    sprayrush.data (Data/Res, Data/Music, Fonts), each
 #                                    also precompressed (.gz, .br); the score server serves it
 #   build-web/runner/sprayrush-run.js the headless runner, for node
-# The web libraries come from Debian's source packages (tools/web/libraries.sh, cached
+# The web libraries come from Debian's source packages (tools/libraries.sh web, cached
 # outside the checkout); the game data is built by a Linux build of the same tree
 # (SPRAYRUSH_HOST_BUILD, default build-web/host), since its tools run here.
 # `ctest --test-dir build-web` runs the runner's scenarios under node and the page in Chromium.
@@ -15,6 +15,10 @@ root=$(pwd)
 
 bash tools/setup.sh
 source tools/web/env.sh
+source tools/ccache.sh
+# Debian's emscripten with Debian's python: one found first on the PATH (a version
+# manager's shim) costs seconds a compiler call on a busy machine.
+export EMSDK_PYTHON=${EMSDK_PYTHON:-/usr/bin/python3}
 JOBS="${JOBS:-$(nproc)}"
 export JOBS
 start=$SECONDS
@@ -22,13 +26,16 @@ say() { echo "build-web: $* ($((SECONDS - start)) s)"; }
 
 host=${SPRAYRUSH_HOST_BUILD:-build-web/host}
 if [ ! -f "$host/CMakeCache.txt" ]; then
-  cmake -S . -B "$host" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPRAYRUSH_TESTS=OFF -DSPRAYRUSH_BENCH=OFF >/dev/null
+  cmake -S . -B "$host" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPRAYRUSH_TESTS=OFF -DSPRAYRUSH_BENCH=OFF \
+    "${ccache_options[@]}" >/dev/null
 fi
 # The server too: the page's tests play against it.
 cmake --build "$host" -j"$JOBS" --target game_data game_fonts sprayrush-scores sprayrush-run
 say "game data in $host/game/Data"
 
-libs=$(bash tools/web/libraries.sh)
+libs=$(bash tools/libraries.sh web)
+# emcc puts ccache before the compiler it runs.
+[ ${#ccache_options[@]} -eq 0 ] || export EM_COMPILER_WRAPPER=ccache
 say "libraries in $libs"
 
 cmake -S . -B build-web -DCMAKE_TOOLCHAIN_FILE="$root/cmake/emscripten.cmake" \

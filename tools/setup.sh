@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake pkg-config clang libclang-rt-14-dev
+  build-essential cmake pkg-config clang libclang-rt-14-dev ccache
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libxmp-dev
   libcurl4-openssl-dev libfontconfig-dev
   fonts-liberation fonts-dseg fonts-dejavu-core fonts-roboto-unhinted

@@ -106,7 +106,7 @@ void StepHotButton(TMForm& form, bool wrap, int32_t direction) {
 
 void ShowMainMenu(TMForm& form, bool rebuild, int32_t entryMode) {
   TMenuState& m = form.Menu;
-  form.CurrentScreen = 0;
+  form.CurrentScreen = ScreenCode::MainMenu;
   m.MuteNextHoverSound = entryMode == 3;
   m.ButtonCount = 6;
   m.FirstButton = 1;

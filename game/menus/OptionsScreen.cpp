@@ -29,7 +29,7 @@ void ShowRow(TCaptionSprite* row, bool flag, const char* whenTrue, const char* w
 void ShowOptionsScreen(TMForm& form) {
   TMenuState& m = form.Menu;
   TOptionsScreenState& o = form.OptionsScreen;
-  form.CurrentScreen = 2;
+  form.CurrentScreen = ScreenCode::Options;
   m.MuteNextHoverSound = false;
   m.ButtonCount = 10;
   form.HotButton = 7;

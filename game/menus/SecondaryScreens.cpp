@@ -38,9 +38,9 @@ constexpr TScreenButton HighScoreButtons[] = {
     {"ClearHS", "ClearHS", 1, 0, 245, 488},
     {"ViewHS", "ViewHS", 1, 0, 148, 530},
 };
-constexpr TScreenLayout BoatLayout{8, 9, 7, 9, 7, BoatButtons};
-constexpr TScreenLayout HelpLayout{4, 8, 7, 8, 8, HelpButtons};
-constexpr TScreenLayout HighScoreLayout{3, 8, 7, 8, 8, HighScoreButtons};
+constexpr TScreenLayout BoatLayout{ScreenCode::BoatChoice, 9, 7, 9, 7, BoatButtons};
+constexpr TScreenLayout HelpLayout{ScreenCode::Help, 8, 7, 8, 8, HelpButtons};
+constexpr TScreenLayout HighScoreLayout{ScreenCode::HighScores, 8, 7, 8, 8, HighScoreButtons};
 
 constexpr const char* HelpPages[] = {"", "Help1", "Help2", "Help3"};
 

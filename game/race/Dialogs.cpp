@@ -21,7 +21,11 @@
 
 namespace {
 
-bool HasWindow(uint8_t k) { return k != 0 && k != 1 && k != 2 && k != 3 && k != 8; }
+// Every overlay is drawn in the window picture but the announcements, which are text alone.
+bool HasWindow(uint8_t k) {
+  using namespace DialogCode;
+  return k != None && k != Level && k != Pause && k != TimeOver && k != GameOver;
+}
 
 void CreateButtons(TMForm& form, int32_t firstSlot, int32_t x, int32_t y) {
   auto* yes = new TMenuButton(form, "YesButton", "YesButton", 0, 1, x, y);
@@ -100,7 +104,7 @@ bool TimeUp(TMForm& form) {
 void OpenDialog(TMForm& form, uint8_t k) {
   TDialogState& d = form.Dialog;
   form.StopSound("Shot");
-  if (form.ActiveDialog != 0) CloseDialog(form);
+  if (form.ActiveDialog != DialogCode::None) CloseDialog(form);
   form.ActiveDialog = k;
   if (HasWindow(k)) {
     d.Window = new TCaptionSprite(form, "Window");
@@ -109,20 +113,20 @@ void OpenDialog(TMForm& form, uint8_t k) {
     d.Window->SetZ(5);
   }
   switch (k) {
-    case 1:
+    case DialogCode::Level:
       d.DialogTimer = 2000;
       break;
-    case 2:
+    case DialogCode::Pause:
       form.StopSound("Engine");
       break;
-    case 3:
+    case DialogCode::TimeOver:
       form.PlaySound("TimeOver");
       d.DialogTimer = 3000;
       break;
-    case 4:
+    case DialogCode::LeaveRace:
       OpenRaceQuestion(form, 2, 307, 340);
       break;
-    case 5:
+    case DialogCode::NewRecord:
       form.StopSound("Engine");
       d.TextCursor = new TCaptionSprite(form, "Cursor");
       d.TextCursor->X = 217;
@@ -131,16 +135,16 @@ void OpenDialog(TMForm& form, uint8_t k) {
       d.TextCursor->Visible = false;
       d.CursorBlinkTimer = 0;
       break;
-    case 6:
+    case DialogCode::SendResult:
       OpenRaceQuestion(form, 1, 315, 344);
       break;
-    case 8:
+    case DialogCode::GameOver:
       form.StopSound("Engine");
       form.PlaySound("GameOver");
       d.DialogTimer = 2000;
       break;
-    case 9:
-    case 10:
+    case DialogCode::Quit:
+    case DialogCode::ClearRecords:
       form.ShowSystemCursor();
       SaveMenuRanges(form);
       form.Menu.ButtonCount = 2;
@@ -154,20 +158,26 @@ void OpenDialog(TMForm& form, uint8_t k) {
   }
 }
 
+bool AsksYesNo(uint8_t k) {
+  using namespace DialogCode;
+  return k == LeaveRace || k == SendResult || k == Quit || k == ClearRecords;
+}
+
 void CloseDialog(TMForm& form) {
   const uint8_t k = form.ActiveDialog;
-  if (form.CurrentScreen == 1) {
+  if (form.CurrentScreen == ScreenCode::Race) {
     form.PlaySound("Engine");
     const TMyCarSprite* boat = form.Race.PlayerBoat;
-    if (boat && boat->Firing && (k == 2 || (k == 4 && form.HotButton == 2))) form.PlaySound("Shot");
+    const bool resumes = k == DialogCode::Pause || (k == DialogCode::LeaveRace && form.HotButton == 2);
+    if (boat && boat->Firing && resumes) form.PlaySound("Shot");
   }
-  if (k == 0) return;
-  if (k == 4 || k == 6) form.HideSystemCursor();
-  if (k == 9 && form.CurrentScreen == 1) form.HideSystemCursor();
-  if (k == 8) {
-    form.ActiveDialog = 0;
+  if (k == DialogCode::None) return;
+  if (k == DialogCode::LeaveRace || k == DialogCode::SendResult) form.HideSystemCursor();
+  if (k == DialogCode::Quit && form.CurrentScreen == ScreenCode::Race) form.HideSystemCursor();
+  if (k == DialogCode::GameOver) {
+    form.ActiveDialog = DialogCode::None;
     if (QualifiesForHighScore(form))
-      OpenDialog(form, 5);
+      OpenDialog(form, DialogCode::NewRecord);
     else
       ReturnToMenuAfterRace(form);
     return;
@@ -178,15 +188,15 @@ void CloseDialog(TMForm& form) {
 void DropDialog(TMForm& form) {
   TDialogState& d = form.Dialog;
   const uint8_t k = form.ActiveDialog;
-  if (k == 4 || k == 6) FreeButtons(form);
-  if (k == 9 || k == 10) {
+  if (k == DialogCode::LeaveRace || k == DialogCode::SendResult) FreeButtons(form);
+  if (k == DialogCode::Quit || k == DialogCode::ClearRecords) {
     FreeDialogButtons(form);
     RestoreMenuRanges(form);
   }
-  if (k == 5) FreeSprite(d.TextCursor);
+  if (k == DialogCode::NewRecord) FreeSprite(d.TextCursor);
   if (HasWindow(k)) FreeSprite(d.Window);
   d.Sending = d.SendOver = false;
-  form.ActiveDialog = 0;
+  form.ActiveDialog = DialogCode::None;
 }
 
 void DrawDialogOverlay(TMForm& form, int32_t lagCount) {
@@ -194,20 +204,20 @@ void DrawDialogOverlay(TMForm& form, int32_t lagCount) {
   TRaceState& race = form.Race;
   const TTexts& texts = Texts(form);
   RenderFrame(form, lagCount, false);
-  if (form.CurrentScreen == 1) {
+  if (form.CurrentScreen == ScreenCode::Race) {
     DrawSpeedNeedle(form);
     if (race.PlayerBoat && !race.PlayerBoat->UpgradeGun) form.StopSound("Shot");
   }
   switch (form.ActiveDialog) {
-    case 1:
+    case DialogCode::Level:
       DrawTexts(form, 13, {{268, std::string(texts.Level) + std::to_string(race.Level)}});
       if (TimeUp(form)) CloseDialog(form);
       break;
-    case 2:
+    case DialogCode::Pause:
       DrawTexts(form, 13, {{268, std::string(texts.Pause)}});
       if (form.PausePressed || form.EscapePressed) CloseDialog(form);
       break;
-    case 3:
+    case DialogCode::TimeOver:
       DrawTexts(form, 13, {{249, std::string(texts.TimeIsUp)}, {307, std::string(texts.TryAgain)}});
       if (TimeUp(form)) {
         CloseDialog(form);
@@ -215,7 +225,7 @@ void DrawDialogOverlay(TMForm& form, int32_t lagCount) {
       }
       PlayOutExplosions(form, lagCount);
       break;
-    case 8:
+    case DialogCode::GameOver:
       DrawTexts(form, 13, {{273, std::string(texts.GameOver)}});
       if (!TimeUp(form)) {
         PlayOutExplosions(form, lagCount);
@@ -224,11 +234,11 @@ void DrawDialogOverlay(TMForm& form, int32_t lagCount) {
         return;
       }
       break;
-    case 4:
-    case 6:
+    case DialogCode::LeaveRace:
+    case DialogCode::SendResult:
       UpdateButtonHighlight(form);
       NavigateHorizontal(form, true);
-      if (form.ActiveDialog == 4) {
+      if (form.ActiveDialog == DialogCode::LeaveRace) {
         DrawTexts(form, 7, {{257, std::string(texts.LeaveGame)}});
         if (form.EscapePressed) CloseDialog(form);
       } else {
@@ -237,7 +247,7 @@ void DrawDialogOverlay(TMForm& form, int32_t lagCount) {
                              {297, std::string(texts.Records)}});
       }
       break;
-    case 5:
+    case DialogCode::NewRecord:
       DrawTexts(form, 12, {{248, std::string(texts.YourResult) + std::to_string(race.Score)},
                            {290, std::string(texts.EnterName)},
                            {335, race.PlayerName}});
@@ -248,16 +258,16 @@ void DrawDialogOverlay(TMForm& form, int32_t lagCount) {
         d.CursorBlinkTimer = 500;
       }
       break;
-    case 7:
+    case DialogCode::Sending:
       DrawTexts(form, 7, {{277, std::string(texts.Sending)}});
       FinishSendingWhenDone(form);
       break;
-    case 9:
-    case 10:
+    case DialogCode::Quit:
+    case DialogCode::ClearRecords:
       UpdateDialogButtonHighlight(form);
       NavigateHorizontal(form, true);
       RenderFrame(form, lagCount, false);
-      if (form.ActiveDialog == 9)
+      if (form.ActiveDialog == DialogCode::Quit)
         DrawTexts(form, 7, {{257, std::string(texts.LeaveGame)}});
       else
         DrawTexts(form, 10, {{257, std::string(texts.ClearRecords)}});
@@ -267,12 +277,12 @@ void DrawDialogOverlay(TMForm& form, int32_t lagCount) {
       break;
   }
   switch (form.ActiveDialog) {
-    case 4:
-    case 6:
+    case DialogCode::LeaveRace:
+    case DialogCode::SendResult:
       ClickOnYesNo(form, 1, 2);
       break;
-    case 9:
-    case 10:
+    case DialogCode::Quit:
+    case DialogCode::ClearRecords:
       ClickOnYesNo(form, 11, 12);
       break;
     default:
@@ -282,10 +292,11 @@ void DrawDialogOverlay(TMForm& form, int32_t lagCount) {
 
 void GameOverNow(TMForm& form) {
   form.Race.Lives = 0;
-  OpenDialog(form, 8);
+  OpenDialog(form, DialogCode::GameOver);
 }
 
 bool RaceDialogMayBeReplaced(const TMForm& form) {
   const uint8_t k = form.ActiveDialog;
-  return k == 0 || k == 1 || k == 2 || k == 4;
+  using namespace DialogCode;
+  return k == None || k == Level || k == Pause || k == LeaveRace;
 }

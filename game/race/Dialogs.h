@@ -1,6 +1,7 @@
 #pragma once
 // The modal overlays drawn into the game's own surface: announcements, questions with
-// Yes/No buttons, the name entry. At most one is open; its code is ActiveDialog.
+// Yes/No buttons, the name entry. At most one is open; its code is ActiveDialog
+// (DialogCode, game/menus/ScreenCodes.h).
 #include <array>
 #include <cstdint>
 
@@ -23,6 +24,8 @@ struct TDialogState {
 
 // Opens kind k, closing an open overlay first.
 void OpenDialog(TMForm& form, uint8_t k);
+// Whether overlay k is a question with Yes and No buttons.
+bool AsksYesNo(uint8_t k);
 // Closes the open overlay and applies its after-effects.
 void CloseDialog(TMForm& form);
 // Takes the open overlay away without its after-effects (a replay left halfway).

@@ -54,7 +54,7 @@ int32_t LevelLength(int32_t n) { return 24000 * ((n - 1) / 2 + 1); }
 void StartRace(TMForm& form) {
   TRaceState& race = form.Race;
   form.PlaySound("Engine");
-  form.CurrentScreen = 1;
+  form.CurrentScreen = ScreenCode::Race;
   form.PlayScreenMusic();
   form.Menu.ButtonCount = 0;
   form.HideSystemCursor();
@@ -145,7 +145,7 @@ void StartLevel(TMForm& form, int32_t n) {
   race.FinishLineY = -100.0;
   for (int32_t i = 1; i <= 28; ++i)
     form.Track.SpawnChance[i] = n == 1 ? BaseChances[i] : BaseChances[i] * ChanceFactors[i];
-  OpenDialog(form, 1);
+  OpenDialog(form, DialogCode::Level);
 }
 
 void EndRace(TMForm& form) {

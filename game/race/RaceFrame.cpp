@@ -39,7 +39,7 @@ void RunClock(TMForm& form) {
     boat.TargetSpeed = 0;
   } else if (boat.Y > race.FinishLineY) {
     if (race.Lives > 0) --race.Lives;
-    OpenDialog(form, race.Lives == 0 ? 8 : 3);
+    OpenDialog(form, race.Lives == 0 ? DialogCode::GameOver : DialogCode::TimeOver);
   }
 }
 
@@ -71,17 +71,17 @@ void RaceFrame(TMForm& form, int32_t lagCount) {
   // a minimise can go.
   if (form.Dialog.PauseOwed && RaceDialogMayBeReplaced(form)) {
     form.Dialog.PauseOwed = false;
-    OpenDialog(form, 2);
+    OpenDialog(form, DialogCode::Pause);
   }
-  if (form.ActiveDialog != 0) {
+  if (form.ActiveDialog != DialogCode::None) {
     DrawDialogOverlay(form, lagCount);
   } else {
-    if (form.PausePressed) OpenDialog(form, 2);
-    if (form.EscapePressed) OpenDialog(form, 4);
+    if (form.PausePressed) OpenDialog(form, DialogCode::Pause);
+    if (form.EscapePressed) OpenDialog(form, DialogCode::LeaveRace);
     RenderFrame(form, lagCount, true);
   }
   // A dialog may have ended the race.
-  if (form.CurrentScreen != 1) return;
+  if (form.CurrentScreen != ScreenCode::Race) return;
 
   if (form.MDXDraw->CanDraw()) {
     DrawSpeedNeedle(form);
@@ -89,7 +89,7 @@ void RaceFrame(TMForm& form, int32_t lagCount) {
     DrawUpgradeTimer(form);
   }
 
-  if (form.ActiveDialog == 0) {
+  if (form.ActiveDialog == DialogCode::None) {
     TRaceState& race = form.Race;
     TMyCarSprite& boat = *race.PlayerBoat;
     TCaptionSprite& marker = *race.ProgressMarker;

@@ -11,7 +11,7 @@
 #include "media/DXDraws/DXDraw.h"
 
 void SendResultOnline(TMForm& form) {
-  OpenDialog(form, 7);
+  OpenDialog(form, DialogCode::Sending);
   // One whole frame shows the notice before the request goes out. The overlay has drawn
   // the race under it already; drawing the race again would wipe its text.
   DrawDialogOverlay(form, 1);

@@ -87,8 +87,10 @@ TEventReach ReachOf(const TMForm& form) {
 // The race is over once the game is over (the announcement, the name entry, the question
 // and the sending that follow it) or the player has left it.
 bool RaceEnded(const TMForm& form) {
+  if (form.CurrentScreen != ScreenCode::Race) return true;
   const uint8_t k = form.ActiveDialog;
-  return form.CurrentScreen != 1 || k == 5 || k == 6 || k == 7 || k == 8;
+  using namespace DialogCode;
+  return k == NewRecord || k == SendResult || k == Sending || k == GameOver;
 }
 
 constexpr uint64_t FnvBasis = 0xcbf29ce484222325ull;
@@ -110,7 +112,7 @@ TReplayResult ResultNow(TMForm& form, uint32_t frames) {
 // Before a recorded item: the race under a leave question stands still until it is answered.
 void BeforeItem(TMForm& form, TPlayback& p) {
   if (p.RaceOver) return;
-  if (form.CurrentScreen != 1 || form.ActiveDialog != 4)
+  if (form.CurrentScreen != ScreenCode::Race || form.ActiveDialog != DialogCode::LeaveRace)
     p.UnderLeaveQuestion.reset();
   else if (!p.UnderLeaveQuestion)
     p.UnderLeaveQuestion = RaceDigest(form);
@@ -119,11 +121,11 @@ void BeforeItem(TMForm& form, TPlayback& p) {
 void AfterItem(TMForm& form, TPlayback& p) {
   if (!p.RaceOver && RaceEnded(form)) {
     p.RaceOver = true;
-    const bool gameOver = form.CurrentScreen == 1 && form.ActiveDialog == 8;
+    const bool gameOver = form.CurrentScreen == ScreenCode::Race && form.ActiveDialog == DialogCode::GameOver;
     const uint64_t race = gameOver || !p.UnderLeaveQuestion ? RaceDigest(form) : *p.UnderLeaveQuestion;
     p.Race = RaceIdentity(p.Replay.Start.RandSeed, race);
   }
-  if (!p.ProofEnd && form.CurrentScreen != 1) p.ProofEnd = ResultNow(form, p.Proof.Frames());
+  if (!p.ProofEnd && form.CurrentScreen != ScreenCode::Race) p.ProofEnd = ResultNow(form, p.Proof.Frames());
 }
 
 void PlayEvent(TMForm& form, const TReplayEvent& e) {
@@ -212,7 +214,7 @@ void StartPlayback(TMForm& form, TReplay replay, TPlaybackView view) {
   p->Keys = KeyLatches(form);
   p->ControllerButtonsBefore = form.ControllerButtonsBefore;
   p->States = form.MDXInput->States;
-  if (form.CurrentScreen == 3) {
+  if (form.CurrentScreen == ScreenCode::HighScores) {
     p->ReturnEntryMode = 3;
     CloseHighScoreScreen(form);
     ShowMainMenu(form, false, 0);
@@ -356,8 +358,8 @@ void StopPlayback(TMForm& form) {
   const std::unique_ptr<TPlayback> p = std::move(form.Replay.Playback);
   form.SkipPictures = false;
   form.Options = p->Options;
-  if (form.ActiveDialog != 0) DropDialog(form);
-  if (form.CurrentScreen == 1) {
+  if (form.ActiveDialog != DialogCode::None) DropDialog(form);
+  if (form.CurrentScreen == ScreenCode::Race) {
     EndRace(form);
     ShowMainMenu(form, true, p->ReturnEntryMode);
   }
@@ -371,9 +373,9 @@ void StopPlayback(TMForm& form) {
 }
 
 bool WatchFromMenu(TMForm& form, uint16_t key) {
-  if (Watching(form) || form.Replay.Recording || form.ActiveDialog != 0) return false;
-  const bool onTable = form.CurrentScreen == 3;
-  if (!onTable && !(form.CurrentScreen == 0 && form.Menu.MenuIntroPhase == 0)) return false;
+  if (Watching(form) || form.Replay.Recording || form.ActiveDialog != DialogCode::None) return false;
+  const bool onTable = form.CurrentScreen == ScreenCode::HighScores;
+  if (!onTable && !(form.CurrentScreen == ScreenCode::MainMenu && form.Menu.MenuIntroPhase == 0)) return false;
   std::optional<std::vector<uint8_t>> bytes;
   if (key == 'R') {
     bytes = LastGame(form);

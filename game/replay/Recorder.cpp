@@ -145,7 +145,7 @@ std::vector<uint8_t> FinishRecording(TMForm& form) {
 
 void EndRecordingIfOver(TMForm& form) {
   TReplayState& r = form.Replay;
-  if (!r.Recording || r.Mode != TRecordMode::Games || form.CurrentScreen == 1) return;
+  if (!r.Recording || r.Mode != TRecordMode::Games || form.CurrentScreen == ScreenCode::Race) return;
   const int64_t startedAt = r.Header.StartedAt;
   r.LastGame = FinishRecording(form);
   KeepReplay(r.LastGame, startedAt, form.HighScoreTable);

@@ -1,5 +1,6 @@
 #include "game/track/CaptionSprite.h"
 
+#include "app/MForm.h"
 #include "game/track/ScreenPictures.h"
 #include "media/DXDraws/DXDraw.h"
 #include "media/DXDraws/PictureCollection.h"

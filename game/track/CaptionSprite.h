@@ -3,8 +3,9 @@
 // and panels, the race's side panels and icons, the dialog windows.
 #include <string_view>
 
-#include "app/MForm.h"
 #include "media/DXSprite/DXSprite.h"
+
+class TMForm;
 
 class TCaptionSprite : public TImageSprite {
  public:

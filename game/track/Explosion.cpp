@@ -1,5 +1,6 @@
 #include "game/track/Explosion.h"
 
+#include "app/MForm.h"
 #include "media/DXDraws/PictureCollection.h"
 
 TExplosion::TExplosion(TMForm& form, std::string_view name, double x, double y)

@@ -3,8 +3,9 @@
 // and hidden frame clocks whose AnimFrame other sprites read.
 #include <string_view>
 
-#include "app/MForm.h"
 #include "media/DXSprite/DXSprite.h"
+
+class TMForm;
 
 class TExplosion : public TImageSprite {
  public:

@@ -1,5 +1,6 @@
 #include "game/track/ScrollBackground.h"
 
+#include "app/MForm.h"
 #include "game/track/ScreenPictures.h"
 #include "media/DXDraws/PictureCollection.h"
 
@@ -15,7 +16,7 @@ TScrollBackground::TScrollBackground(TMForm& form, std::string_view name)
 
 void TScrollBackground::Advance(int32_t moveCount) {
   TBackgroundSprite::Advance(moveCount);
-  if (FForm.CurrentScreen != 1) return;
+  if (FForm.CurrentScreen != ScreenCode::Race) return;
   Y += FForm.ScrollStep;
   // Tiling draws the picture above and below, so one screen height of travel is enough.
   if (Y > 600) Y -= 600;

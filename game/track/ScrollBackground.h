@@ -3,8 +3,9 @@
 // the menus and scrolling down with the boat during a race.
 #include <string_view>
 
-#include "app/MForm.h"
 #include "media/DXSprite/DXSprite.h"
+
+class TMForm;
 
 class TScrollBackground : public TBackgroundSprite {
  public:

@@ -20,7 +20,7 @@ TEST(MainWindow, IsAFixedSprayrushWindowWhoseSurfaceStartsTheTimer) {
   EXPECT_TRUE(form.MDXDraw->CanDraw());
   EXPECT_EQ(form.MDXTimer->Interval(), 15u);
   EXPECT_TRUE(form.MDXTimer->Enabled());
-  EXPECT_EQ(form.CurrentScreen, -1);
+  EXPECT_EQ(form.CurrentScreen, ScreenCode::StartUp);
   EXPECT_EQ(form.FrameStepMs, 15);
   rig.Frame();
   EXPECT_EQ(rig.Frames, 1);
@@ -108,7 +108,7 @@ TEST(MainWindow, CloseRequestAsksTheQuitQuestionInstead) {
   TEventQueue::Post(TEventKind::CloseRequest, rig.Form->Window->Id());
   rig.Frame();
   EXPECT_FALSE(rig.Application.Terminated());
-  EXPECT_EQ(rig.Form->ActiveDialog, 9);
+  EXPECT_EQ(rig.Form->ActiveDialog, DialogCode::Quit);
   EXPECT_EQ(rig.Frames, 1);
 }
 
@@ -119,7 +119,7 @@ TEST(MainWindow, MinimisingOffTheRaceJustMinimises) {
   TEventQueue::Post(TEventKind::Minimized, rig.Form->Window->Id());
   rig.Frame();
   EXPECT_EQ(rig.Form->WindowState, TWindowState::wsMinimized);
-  EXPECT_EQ(rig.Form->ActiveDialog, 0);
+  EXPECT_EQ(rig.Form->ActiveDialog, DialogCode::None);
   EXPECT_FALSE(rig.Application.Terminated());
 }
 
@@ -179,7 +179,7 @@ TEST(MainWindow, QuitDialogYesEndsTheProgram) {
   TGameRig rig;
   TMForm& form = *rig.Form;
   form.Options.SoundOn = false;
-  form.ActiveDialog = 9;
+  form.ActiveDialog = DialogCode::Quit;
   form.HotButton = 11;
   form.ButtonClick(false);
   EXPECT_TRUE(rig.Application.Terminated());
@@ -216,7 +216,7 @@ TEST(MainWindow, SavesThatFailOnTheWayOutAreToldOnceInOneRussianMessage) {
 TEST(MainWindow, OptionsButtonsToggleTheirSettings) {
   TGameRig rig;
   TMForm& form = *rig.Form;
-  form.CurrentScreen = 2;
+  form.CurrentScreen = ScreenCode::Options;
   form.HotButton = 9;
   form.ButtonClick(false);
   EXPECT_FALSE(form.Options.SoundOn);
@@ -225,7 +225,7 @@ TEST(MainWindow, OptionsButtonsToggleTheirSettings) {
   form.HotButton = 7;
   form.MDXDrawClick();
   EXPECT_TRUE(form.Options.FullScreen);
-  form.CurrentScreen = 8;  // another screen: the same slot means something else
+  form.CurrentScreen = ScreenCode::BoatChoice;  // another screen: the same slot means something else
   form.HotButton = 0;
   form.ButtonClick(false);
   EXPECT_TRUE(form.Options.FullScreen);

@@ -148,7 +148,7 @@ TEST(Startup, AFirstRunIsWindowedWithMusicSoundAndTheDefaultTable) {
   EXPECT_EQ(form.Options.AddInfo, "_______");
   EXPECT_EQ(form.HighScoreTable.HighScores[1].Points, 5000);
   EXPECT_EQ(form.HighScoreTable.HighScores[10].Points, 500);
-  EXPECT_EQ(form.CurrentScreen, 0);
+  EXPECT_EQ(form.CurrentScreen, ScreenCode::MainMenu);
 }
 
 namespace {

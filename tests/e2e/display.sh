@@ -55,21 +55,19 @@ only_lit "$E2E_DIR/window.png" 1
 # Alt+Enter both ways with the pointer on the sound row.
 e2e_hover 200 "$(row_y 3)"
 e2e_until 5 eval 'e2e_shot "$E2E_DIR/sound.png" && lit "$E2E_DIR/sound.png" 3' || e2e_fail "the sound row did not light"
-e2e_key alt+Return
-wait_size "1024 768" "after Alt+Enter"
+e2e_key_until alt+Return 10 size_is "1024 768" || e2e_fail "after Alt+Enter: the client area is $(e2e_client_rect)"
 expect_pointer 200 "$(row_y 3)"
 e2e_wait_still "$E2E_DIR/full_keys.png" 5
 only_lit "$E2E_DIR/full_keys.png" 3
-e2e_key alt+Return
-wait_size "800 600" "after Alt+Enter again"
+e2e_key_until alt+Return 10 size_is "800 600" || e2e_fail "after Alt+Enter again: the client area is $(e2e_client_rect)"
 expect_pointer 200 "$(row_y 3)"
 e2e_wait_still "$E2E_DIR/window_keys.png" 5
 only_lit "$E2E_DIR/window_keys.png" 3
 
 # Leaving saves what was switched: the window, music and sound on as at the start.
 e2e_close_window
-e2e_key y
-e2e_until 10 eval '! e2e_running $E2E_GAME_PID' || e2e_fail "Yes did not end the game"
+e2e_wait_colour 250 260 '#10306A' 10  # the question's window
+e2e_key_until y 10 eval '! e2e_running $E2E_GAME_PID' || e2e_fail "Yes did not end the game"
 options=$E2E_RUN_DIR/Data/Save/options
 [ "$(head -n 3 "$options")" = $'0\r\n1\r\n1\r' ] || e2e_fail "options saved as: $(od -c "$options" | head -3)"
 e2e_log passed

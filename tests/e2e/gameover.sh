@@ -43,8 +43,12 @@ e2e_wait_still "$E2E_DIR/menu.png" 20
 e2e_click 650 134
 e2e_wait_still "$E2E_DIR/boats.png" 5
 e2e_click 450 260  # the third boat
-sleep 2.5          # the level banner
+e2e_wait_change "$E2E_DIR/boats.png" 300x300+100+150
+e2e_wait_race "$E2E_DIR/racing.png"
+# Once the boat goes, two seconds of throttle and a second and a half of brake: the game
+# played, not waits for anything.
 e2e_hold Up
+e2e_until 10 e2e_region_matches "$E2E_DIR/racing.png" 110x80+690+520 100 no || e2e_fail "the speedometer did not move"
 sleep 2
 e2e_release Up
 e2e_hold Down
@@ -54,17 +58,15 @@ e2e_release Down
 # Three lives run out on the clock; game over; the new record asks for a name.
 e2e_wait_colour 250 260 "$window_inside" 260
 e2e_enter_name "Tester"
-e2e_key y
 # "Sending...", then the menu comes back with the high scores.
-e2e_wait_colour 100 160 '#F6FAFF' 30
+e2e_key_until y 30 e2e_shot_shows 100 160 '#F6FAFF' || e2e_fail "Yes did not send the result"
 page >"$E2E_DIR/page.html" || e2e_fail "the table page cannot be read"
 grep -q 'Tester' "$E2E_DIR/page.html" || e2e_fail "the result is not on the table page"
 
 # Quitting saves the table with the new entry.
 e2e_click 650 443
 e2e_wait_colour 250 260 "$window_inside" 5
-e2e_key y
-e2e_until 10 eval '! e2e_running $E2E_GAME_PID' || e2e_fail "Yes did not end the game"
+e2e_key_until y 10 eval '! e2e_running $E2E_GAME_PID' || e2e_fail "Yes did not end the game"
 status=0
 wait "$E2E_GAME_PID" || status=$?
 [ "$status" -eq 0 ] || e2e_fail "the game ended with status $status"

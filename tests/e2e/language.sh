@@ -14,8 +14,7 @@ quit_game() {
   e2e_hover 400 300  # a new window hears no motion from where the last one was quit
   e2e_click 650 443
   e2e_wait_colour 250 260 '#10306A' 5  # the question's window
-  e2e_key y
-  e2e_until 10 eval '! e2e_running $E2E_GAME_PID' || e2e_fail "Yes did not end the game"
+  e2e_key_until y 10 eval '! e2e_running $E2E_GAME_PID' || e2e_fail "Yes did not end the game"
   wait "$E2E_GAME_PID" || e2e_fail "the game ended with status $?"
 }
 
@@ -33,17 +32,13 @@ e2e_wait_still "$E2E_DIR/english.png" 5
 [ "$(e2e_region_diff "$E2E_DIR/russian.png" "$E2E_DIR/english.png" "$corner")" -gt 200 ] ||
   e2e_fail "the switch does not show English in use"
 
-# The keys (a frame takes each arrow, so wait for it): Right goes from the switch, which
+# The keys (a frame takes each arrow, so each is held until it shows): Right goes from the switch, which
 # the pointer lit, back to the column's button, Left to the switch again; Enter changes
 # the language, and again.
-e2e_key Right
-e2e_wait_change "$E2E_DIR/english.png" "$corner"
-e2e_key Left
-e2e_wait_same "$E2E_DIR/english.png" "$corner" 10 50
-e2e_key Return
-e2e_wait_same "$E2E_DIR/russian.png" "$title" 10 20
-e2e_key Return
-e2e_wait_same "$E2E_DIR/english.png" "$title" 10 20
+e2e_key_change Right "$E2E_DIR/english.png" "$corner"
+e2e_key_same Left "$E2E_DIR/english.png" "$corner" 10 50
+e2e_key_same Return "$E2E_DIR/russian.png" "$title" 10 20
+e2e_key_same Return "$E2E_DIR/english.png" "$title" 10 20
 quit_game
 [ "$(cat "$E2E_RUN_DIR/Data/Save/language")" = $'en\r' ] ||
   e2e_fail "the language was saved as: $(od -c "$E2E_RUN_DIR/Data/Save/language" | head -2)"

@@ -96,7 +96,7 @@ e2e_need() {
 # get there is stopped and another number tried.
 e2e_start_display() {
   E2E_DISPLAY_SIZE=${1:-1024x768x24}
-  e2e_need Xvfb xdotool xprop
+  e2e_need Xvfb xdotool xprop xwininfo
   local attempt
   for attempt in 1 2 3 4 5; do
     e2e_try_display && return 0
@@ -149,11 +149,16 @@ e2e_start_window_manager() {
   e2e_need openbox xprop
   local attempt
   for attempt in 1 2 3 4; do
-    openbox --sm-disable >"$E2E_DIR/openbox.log" 2>&1 &
+    echo "--- attempt $attempt on $DISPLAY" >>"$E2E_DIR/openbox.log"
+    openbox --sm-disable >>"$E2E_DIR/openbox.log" 2>&1 &
     E2E_WM_PID=$!
     e2e_track "$E2E_WM_PID"
     e2e_window_manager_up && return 0
-    e2e_log "openbox did not start on $DISPLAY (attempt $attempt): $(tail -n 1 "$E2E_DIR/openbox.log")"
+    if e2e_running "$E2E_WM_PID"; then
+      e2e_log "openbox did not take $DISPLAY in time (attempt $attempt): $(tail -n 1 "$E2E_DIR/openbox.log")"
+    else
+      e2e_log "openbox ended on $DISPLAY (attempt $attempt): $(tail -n 1 "$E2E_DIR/openbox.log")"
+    fi
     e2e_stop "$E2E_WM_PID"
     e2e_stop "$E2E_XSERVER_PID"
     e2e_start_display "$E2E_DISPLAY_SIZE"
@@ -161,13 +166,23 @@ e2e_start_window_manager() {
   e2e_fail "openbox did not start"
 }
 
+# Up once it has announced itself the way window managers do: the root names a window of
+# its own that names itself back. It sets that only after taking over the screen, so every
+# window mapped from then on is framed and can be given the keyboard.
 e2e_window_manager_up() {
-  local end=$((SECONDS + 30))
+  local end=$((SECONDS + 20 * E2E_PATIENCE))
   while e2e_running "$E2E_WM_PID" && e2e_running "$E2E_XSERVER_PID" && [ "$SECONDS" -lt "$end" ]; do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
-    sleep 0.1
+    e2e_wm_check_window >/dev/null && return 0
+    sleep 0.2
   done
   return 1
+}
+e2e_wm_check_window() {
+  local id
+  id=$(xprop -root -notype _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*window id # \(0x[0-9a-fA-F]*\).*/\1/p')
+  [ -n "$id" ] &&
+    xprop -id "$id" -notype _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -qi "window id # $id\$" &&
+    echo "$id"
 }
 
 # Starts the built game in a run folder of its own (the data linked, saves its own) and
@@ -239,14 +254,30 @@ e2e_pointer_on_surface() {
     BEGIN { printf "%d %d\n", floor((x - px) / s), floor((y - py) / s) }'
 }
 
-# Gives the window the keyboard, as a click on its title would.
+# Gives a window (the game's unless named) the keyboard, as a click on its title would,
+# and waits until the X server says it has it: a key goes wherever the focus is, and a
+# busy window manager takes its time.
 e2e_focus() {
-  xdotool windowactivate --sync "$E2E_WINDOW" 2>/dev/null || xdotool windowfocus --sync "$E2E_WINDOW"
+  local window=${1:-$E2E_WINDOW}
+  e2e_until 10 e2e_viewable "$window" || e2e_fail "window $window is not on the screen"
+  e2e_has_focus "$window" && return 0
+  e2e_until 10 e2e_give_focus "$window" ||
+    e2e_fail "window $window never got the keyboard (it is with $(xdotool getwindowfocus 2>&1))"
+}
+e2e_viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+e2e_has_focus() {  # ids in decimal or 0x hex, as xdotool and xwininfo give them
+  local focus
+  focus=$(xdotool getwindowfocus 2>/dev/null) && [ -n "$focus" ] && (($1 == focus))
+}
+e2e_give_focus() {
+  xdotool windowactivate "$1" 2>/dev/null || xdotool windowfocus "$1" 2>/dev/null || true
+  e2e_until 1 e2e_has_focus "$1"
 }
 
 # Presses keys in the game window: e2e_key Return, e2e_key alt+Return, e2e_key Down Down.
-# Each is held for a few frames, as a finger would: the game samples the keyboard once a
-# frame, so a press and release within one frame would go unseen.
+# Each is held for a few frames of an idle machine, as a finger would. A key whose effect
+# is checked goes by e2e_key_until and its kin instead: the game reads most keys once a
+# frame, and a busy machine may run no frame during a tap.
 e2e_key() {
   e2e_focus
   local k
@@ -256,6 +287,42 @@ e2e_key() {
     xdotool keyup "$k"
     sleep 0.06
   done
+}
+
+# Holds KEY down until COMMAND succeeds (polled as e2e_until does), then lets it go;
+# false if it never does. Held, a key is seen by a frame however slow the machine, and
+# only once: the display does not repeat it, the game acts on a key going down. Press it
+# once the screen that takes it is up: a key already down when a question opens does not
+# answer it.
+e2e_key_until() {
+  local key=$1 timeout=$2 status=0
+  shift 2
+  e2e_focus
+  xdotool keydown "$key"
+  e2e_until "$timeout" "$@" || status=$?
+  xdotool keyup "$key"
+  return "$status"
+}
+
+# A key held until the picture shows it was taken, as the waits below see it:
+# e2e_key_change KEY REF REGION [SECONDS] [MOST] and e2e_key_same (as e2e_wait_change and
+# e2e_wait_same), e2e_key_colour KEY X Y #RRGGBB [SECONDS] (as e2e_wait_colour).
+e2e_key_change() {
+  local key=$1
+  shift
+  e2e_key_until "$key" "${3:-10}" e2e_region_matches "$1" "$2" "${4:-0}" no ||
+    e2e_fail "$key: $2 never changed from $(basename "$1")"
+}
+e2e_key_same() {
+  local key=$1
+  shift
+  e2e_key_until "$key" "${3:-10}" e2e_region_matches "$1" "$2" "${4:-0}" yes ||
+    e2e_fail "$key: $2 never came back to $(basename "$1")"
+}
+e2e_key_colour() {
+  local key=$1 x=$2 y=$3 colour=$4
+  e2e_key_until "$key" "${5:-10}" e2e_shot_shows "$x" "$y" "$colour" ||
+    e2e_fail "$key: ($x, $y) never showed $colour; last $(e2e_pixel "$E2E_DIR/last.png" "$x" "$y")"
 }
 
 # Holds keys down until e2e_release (throttle, steering, fire).
@@ -365,6 +432,14 @@ e2e_expect_region() {
   [ -n "$diff" ] && [ "$diff" -le "$most" ] || e2e_fail "$region differs in ${diff:-?} pixels (at most $most)"
 }
 
+# Whether the picture stands still in REGION: two shots a moment apart agree there. The
+# second in FILE.
+e2e_stands_still() {
+  local diff
+  e2e_shot "$E2E_DIR/still.png" && sleep 0.2 && e2e_shot "$1" &&
+    diff=$(e2e_region_diff "$E2E_DIR/still.png" "$1" "$2") && [ "$diff" = 0 ]
+}
+
 # Waits until the picture stands still (two shots a moment apart agree in REGION, default
 # the whole surface) and leaves the last shot in FILE.
 e2e_wait_still() {
@@ -397,6 +472,38 @@ e2e_region_matches() {
   if [ "$4" = yes ]; then [ "$diff" -le "$3" ]; else [ "$diff" -gt "$3" ]; fi
 }
 
+# How many pixels of REGION (WxH+X+Y) of a picture show #RRGGBB as the screen does, within
+# TOLERANCE % (default 4).
+e2e_count_colour() {
+  local want
+  want=$(e2e_screen_colour "$3" | awk '{printf "rgb(%d,%d,%d)", $1, $2, $3}')
+  convert "$1[$2]" -fuzz "${4:-4}%" -fill black +opaque "$want" -fill white -opaque "$want" \
+    -format '%[fx:round(mean*w*h)]' info:
+}
+
+# Whether the window shows a race's banner (the level, the pause): its yellow letters over
+# the middle of the course. The shot in $E2E_DIR/last.png.
+e2e_banner_shows() {
+  local count
+  e2e_shot "$E2E_DIR/last.png" || return 1
+  count=$(e2e_count_colour "$E2E_DIR/last.png" 300x70+250+250 '#FFF100') || return 1
+  [ "$count" -gt 50 ]
+}
+
+# Waits, the race's screen being up, until the race runs: the level banner has gone from
+# over the still course and the clock counts (it stands while the banner is up). From
+# then on the controls steer. The shot in FILE.
+e2e_wait_race() {
+  e2e_shot "$E2E_DIR/race-first.png"
+  e2e_until 30 e2e_race_runs || e2e_fail "the race did not start: $(e2e_banner_shows && echo "the banner stayed" || echo "the clock stands")"
+  cp "$E2E_DIR/last.png" "$1"
+}
+e2e_race_runs() {
+  local diff
+  ! e2e_banner_shows && diff=$(e2e_region_diff "$E2E_DIR/race-first.png" "$E2E_DIR/last.png" 70x30+24+258) &&
+    [ "$diff" -gt 20 ]
+}
+
 # Types NAME into the record's name dialog and confirms it; returns once the send question
 # is up. The dialog's cursor blinks below the name line, so the regions stop above it.
 e2e_enter_name() {
@@ -404,8 +511,7 @@ e2e_enter_name() {
   e2e_type "$1"
   e2e_wait_change "$E2E_DIR/name.png" 300x38+250+325
   cp "$E2E_DIR/last.png" "$E2E_DIR/typed.png"
-  e2e_key Return
-  e2e_wait_change "$E2E_DIR/typed.png" 300x38+250+325
+  e2e_key_change Return "$E2E_DIR/typed.png" 300x38+250+325
 }
 
 # Whether a process runs (an ended child waiting to be collected does not).

@@ -12,11 +12,16 @@ e2e_need xwininfo
 slot_y() { echo $((${1} == 1 ? 134 : ${1} == 2 ? 194 : ${1} == 3 ? 257 : ${1} == 4 ? 319 : ${1} == 5 ? 381 : 443)); }
 click_slot() { e2e_click 650 "$(slot_y "$1")"; }
 panel=420x420+12+106
-caption=500x300+20+180
 row_y() { echo $((200 + 60 * ($1 - 1))); }  # option rows 1..4, at Y 180, 240, 300, 360
 row() { echo "500x40+14+$((180 + 60 * ($1 - 1)))"; }
 switch() { echo "80x24+425+$((188 + 60 * ($1 - 1)))"; }  # the on/off switch of a row
 shot() { e2e_shot "$E2E_DIR/$1.png"; }
+lit() {  # whether main-menu button N is the hot one: its blue face turns yellow
+  local r g b
+  e2e_shot "$E2E_DIR/last.png" && read -r r g b < <(e2e_pixel "$E2E_DIR/last.png" 700 $(($(slot_y "$1") - 9))) &&
+    [ "$r" -gt 200 ] && [ "$b" -lt 130 ]
+}
+down_to() { e2e_key_until Down 10 lit "$1" || e2e_fail "Down did not move to button $1"; }
 differs() {  # differs A B REGION: the two shots are not the same there
   local d
   d=$(e2e_region_diff "$E2E_DIR/$1.png" "$E2E_DIR/$2.png" "$3")
@@ -33,14 +38,12 @@ e2e_wait_still "$E2E_DIR/menu.png" 20
 differs intro menu 230x370+560+110
 
 # Keyboard: down twice to the high scores, Enter opens them, Escape goes back.
-e2e_key Down Down
-e2e_wait_change "$E2E_DIR/menu.png" "$caption"
+down_to 2
+down_to 3
 e2e_wait_still "$E2E_DIR/menu3.png" 5
-e2e_key Return
-e2e_wait_change "$E2E_DIR/menu3.png" "$panel"
+e2e_key_change Return "$E2E_DIR/menu3.png" "$panel"
 e2e_wait_still "$E2E_DIR/scores_keys.png" 5
-e2e_key Escape
-e2e_wait_same "$E2E_DIR/menu3.png" "$panel"
+e2e_key_same Escape "$E2E_DIR/menu3.png" "$panel"
 
 # Mouse: the same table by a click.
 click_slot 3
@@ -53,19 +56,24 @@ e2e_expect_region "$E2E_DIR/scores_keys.png" "$E2E_DIR/scores_mouse.png" "$panel
 click_slot 1
 e2e_wait_still "$E2E_DIR/boats.png" 5
 differs boats scores_mouse "$panel"
-e2e_key Right
-e2e_wait_change "$E2E_DIR/boats.png" "$panel"
-e2e_key Escape
-e2e_wait_change "$E2E_DIR/boats.png" "$panel"
+e2e_key_change Right "$E2E_DIR/boats.png" "$panel"
+e2e_wait_still "$E2E_DIR/boats2.png" 5
+e2e_key_change Escape "$E2E_DIR/boats2.png" "$panel"
 
 # Help by keyboard: the pages turn at the end of the row and come round again.
-e2e_key Down Down Down Return
+e2e_wait_still "$E2E_DIR/menu_back.png" 5
+down_to 2
+down_to 3
+down_to 4
+e2e_wait_still "$E2E_DIR/menu4.png" 5
+e2e_key_change Return "$E2E_DIR/menu4.png" "$panel"
 e2e_wait_still "$E2E_DIR/help1.png" 5
 differs help1 boats "$panel"
-e2e_key Right
-e2e_wait_change "$E2E_DIR/help1.png" "$panel"
-e2e_key Right Right
-e2e_wait_same "$E2E_DIR/help1.png" "$panel"
+e2e_key_change Right "$E2E_DIR/help1.png" "$panel"
+e2e_wait_still "$E2E_DIR/help2.png" 5
+e2e_key_change Right "$E2E_DIR/help2.png" "$panel"
+e2e_wait_still "$E2E_DIR/help3.png" 5
+e2e_key_same Right "$E2E_DIR/help1.png" "$panel"
 
 # Options by mouse: music off, full screen on.
 click_slot 2
@@ -100,8 +108,8 @@ e2e_wait_change "$E2E_DIR/options_off.png" 250x40+255+350
 
 # The quit question; Yes ends the game and saves.
 click_slot 6
-e2e_key y
-e2e_until 10 eval '! e2e_running $E2E_GAME_PID' || e2e_fail "Yes did not end the game"
+e2e_wait_colour 250 260 '#10306A' 10  # the question's window
+e2e_key_until y 10 eval '! e2e_running $E2E_GAME_PID' || e2e_fail "Yes did not end the game"
 status=0
 wait "$E2E_GAME_PID" || status=$?
 [ "$status" -eq 0 ] || e2e_fail "the game ended with status $status"

@@ -8,7 +8,6 @@ e2e_init race
 e2e_need xwininfo
 
 river=420x300+180+150   # the water above the boat
-banner=300x70+250+250
 needle=110x80+690+520   # the speedometer
 clock=70x30+24+258
 shot() { e2e_shot "$E2E_DIR/$1.png"; }
@@ -27,39 +26,29 @@ e2e_wait_still "$E2E_DIR/boats.png" 5
 e2e_click 100 260   # the first boat
 # The banner stands over the still course, then goes.
 e2e_wait_change "$E2E_DIR/boats.png" 300x300+100+150
-shot banner
-e2e_wait_change "$E2E_DIR/banner.png" "$banner" 5
-shot racing
+e2e_wait_race "$E2E_DIR/racing.png"
 
 # Throttle: the needle swings and the banks and objects stream past.
-e2e_hold Up
-sleep 2
-shot moving
-e2e_release Up
-[ "$(e2e_region_diff "$E2E_DIR/racing.png" "$E2E_DIR/moving.png" "$needle")" -gt 100 ] ||
+e2e_key_until Up 10 e2e_region_matches "$E2E_DIR/racing.png" "$needle" 100 no ||
   e2e_fail "the speedometer did not move"
 
 # Pause: nothing moves until P again.
-e2e_key p
+e2e_key_until p 5 e2e_banner_shows || e2e_fail "P did not pause the race"
 e2e_wait_still "$E2E_DIR/paused1.png" 5 "$river"
-sleep 1
+sleep 1  # long enough for the river or the clock to move, were they not stopped
 shot paused2
 same paused1 paused2 "$river"
 same paused1 paused2 "$clock"
-e2e_key p
-e2e_wait_change "$E2E_DIR/paused2.png" "$clock" 5
+e2e_key_until p 5 e2e_region_matches "$E2E_DIR/paused2.png" "$clock" 0 no || e2e_fail "P did not resume the race"
 
 # Escape asks; No plays on, the window goes.
-e2e_key Escape
-e2e_wait_colour 250 260 '#10306A' 5
+question() { e2e_shot_shows 250 260 '#10306A'; }
+e2e_key_until Escape 5 question || e2e_fail "Escape did not ask"
 shot question
-e2e_key n
-e2e_until 5 eval '! e2e_shot_shows 250 260 "#10306A"' || e2e_fail "No left the question up"
+e2e_key_until n 5 eval '! question' || e2e_fail "No left the question up"
 # Yes leaves: no record with no points, so the menu comes back and opens the high scores.
-e2e_key Escape
-e2e_wait_colour 250 260 '#10306A' 5
-e2e_key y
-e2e_wait_colour 100 160 '#F6FAFF' 20
+e2e_key_until Escape 5 question || e2e_fail "Escape did not ask again"
+e2e_key_until y 20 e2e_shot_shows 100 160 '#F6FAFF' || e2e_fail "Yes did not leave for the high scores"
 e2e_running "$E2E_GAME_PID" || e2e_fail "the game ended"
 
 status=0

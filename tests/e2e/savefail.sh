@@ -22,13 +22,14 @@ rm -r "$E2E_RUN_DIR/Data/Save"
 echo 'in the way' >"$E2E_RUN_DIR/Data/Save"
 
 e2e_close_window
-e2e_key y
-e2e_until 20 eval '[ "$(box_count)" -ge 1 ]' || e2e_fail "no message box came up"
+e2e_wait_colour 250 260 '#10306A' 10  # the question's window
+e2e_key_until y 20 eval '[ "$(box_count)" -ge 1 ]' || e2e_fail "no message box came up"
 import -silent -window root "$E2E_DIR/box.png"
 sleep 1  # a second box would be up by now
 [ "$(box_count)" -eq 1 ] || e2e_fail "$(box_count) message boxes"
 e2e_running "$E2E_GAME_PID" || e2e_fail "the game ended under its message box"
-xdotool windowactivate --sync "$(boxes)" key Return
+e2e_focus "$(boxes)"
+xdotool key Return
 e2e_until 10 eval '! e2e_running $E2E_GAME_PID' || e2e_fail "OK did not end the game"
 status=0
 wait "$E2E_GAME_PID" || status=$?

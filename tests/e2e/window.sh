@@ -22,11 +22,10 @@ e2e_wait_still "$E2E_DIR/menu.png" 20
 question=300x140+230+230
 e2e_close_window
 e2e_wait_change "$E2E_DIR/menu.png" "$question"
-sleep 1
+sleep 1  # time to end, were the close taken for a quit
 e2e_running "$E2E_GAME_PID" || e2e_fail "closing the window ended the game"
 xdotool search --onlyvisible --name '^Sprayrush$' >/dev/null || e2e_fail "the window went away on close"
-e2e_key n
-e2e_wait_same "$E2E_DIR/menu.png" "$question"
+e2e_key_until n 10 e2e_region_matches "$E2E_DIR/menu.png" "$question" 0 yes || e2e_fail "No left the question up"
 
 status=0
 e2e_terminate "$E2E_GAME_PID" || status=$?

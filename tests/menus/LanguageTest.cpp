@@ -113,11 +113,11 @@ TEST_F(Languages, TheMouseFindsTheSwitchOnTheMainMenuOnly) {
   Click(LanguageSwitchSlot);
   EXPECT_EQ(Form().Language.Current, TLanguage::English);
   Click(3);  // the high scores' panel covers the corner
-  ASSERT_EQ(Form().CurrentScreen, 3);
+  ASSERT_EQ(Form().CurrentScreen, ScreenCode::HighScores);
   EXPECT_FALSE(Switch().Visible);
   PointAt(LanguageSwitchSlot);
   Rig.Frame();
-  EXPECT_EQ(Form().CurrentScreen, 3);
+  EXPECT_EQ(Form().CurrentScreen, ScreenCode::HighScores);
   EXPECT_EQ(Form().HotButton, 8);
   Click(3);
   EXPECT_TRUE(Switch().Visible);

@@ -23,7 +23,7 @@ using namespace Platform;
 namespace {
 
 TEST_F(Menus, IntroSlidesThePanelsThenTheButtonsAndIgnoresClicksUntilTheyRest) {
-  EXPECT_EQ(Form().CurrentScreen, 0);
+  EXPECT_EQ(Form().CurrentScreen, ScreenCode::MainMenu);
   EXPECT_EQ(Form().HotButton, 1);
   EXPECT_EQ(Menu().MenuIntroPhase, 1);
   const TCaptionSprite& up = *Menu().UpPanelSprite;
@@ -41,7 +41,7 @@ TEST_F(Menus, IntroSlidesThePanelsThenTheButtonsAndIgnoresClicksUntilTheyRest) {
     }
     Form().HotButton = 2;
     Form().ButtonClick(false);  // too early: nothing opens
-    ASSERT_EQ(Form().CurrentScreen, 0);
+    ASSERT_EQ(Form().CurrentScreen, ScreenCode::MainMenu);
     const double x = Menu().Buttons[1]->X;
     Rig.Frame();
     if (Menu().Buttons[1]->X != x) ++steps;
@@ -55,7 +55,7 @@ TEST_F(Menus, IntroSlidesThePanelsThenTheButtonsAndIgnoresClicksUntilTheyRest) {
   for (int slot = 1; slot <= 6; ++slot) EXPECT_EQ(Menu().Buttons[slot]->X, 556) << slot;
   Form().HotButton = 2;
   Form().ButtonClick(false);
-  EXPECT_EQ(Form().CurrentScreen, 2);
+  EXPECT_EQ(Form().CurrentScreen, ScreenCode::Options);
 }
 
 TEST_F(Menus, ArrowKeysStepOncePerPressAndWrapRound) {
@@ -122,29 +122,29 @@ TEST_F(Menus, OnlyAFrameThatChangesThePictureIsDrawnAndPresented) {
 TEST_F(Menus, PointingAtAnotherMainButtonLeavesASecondaryScreen) {
   FinishIntro();
   Click(3);
-  ASSERT_EQ(Form().CurrentScreen, 3);
+  ASSERT_EQ(Form().CurrentScreen, ScreenCode::HighScores);
   EXPECT_EQ(Form().HotButton, 8);
   PointAt(2);
   Rig.Frame();
-  EXPECT_EQ(Form().CurrentScreen, 0);
+  EXPECT_EQ(Form().CurrentScreen, ScreenCode::MainMenu);
   EXPECT_EQ(Form().HotButton, 2);  // lit, but the options open only on a click
   EXPECT_EQ(Menu().HighScoreCaption, nullptr);
   EXPECT_EQ(Menu().ButtonCount, 6);
 
   Click(2);
-  ASSERT_EQ(Form().CurrentScreen, 2);
+  ASSERT_EQ(Form().CurrentScreen, ScreenCode::Options);
   PointAt(2);  // its own button keeps it open
   Rig.Frame();
-  EXPECT_EQ(Form().CurrentScreen, 2);
+  EXPECT_EQ(Form().CurrentScreen, ScreenCode::Options);
   PointAt(4);
   Rig.Frame();
-  EXPECT_EQ(Form().CurrentScreen, 0);
+  EXPECT_EQ(Form().CurrentScreen, ScreenCode::MainMenu);
 
   // A click on the high-score screen's own slot closes it.
   Click(3);
-  ASSERT_EQ(Form().CurrentScreen, 3);
+  ASSERT_EQ(Form().CurrentScreen, ScreenCode::HighScores);
   Click(3);
-  EXPECT_EQ(Form().CurrentScreen, 0);
+  EXPECT_EQ(Form().CurrentScreen, ScreenCode::MainMenu);
 }
 
 TEST_F(Menus, ClicksWithoutAHotButtonDoNothingOnSecondaryScreens) {
@@ -152,13 +152,13 @@ TEST_F(Menus, ClicksWithoutAHotButtonDoNothingOnSecondaryScreens) {
   for (int slot : {1, 3, 4}) {
     Click(slot);
     const int32_t screen = Form().CurrentScreen;
-    ASSERT_NE(screen, 0) << slot;
+    ASSERT_NE(screen, ScreenCode::MainMenu) << slot;
     Form().HotButton = 0;
     Form().ButtonClick(false);
     EXPECT_EQ(Form().CurrentScreen, screen) << slot;
     uint8_t escape = 27;
     Form().FormKeyPress(escape);
-    EXPECT_EQ(Form().CurrentScreen, 0) << "Escape leaves screen " << screen;
+    EXPECT_EQ(Form().CurrentScreen, ScreenCode::MainMenu) << "Escape leaves screen " << screen;
     Rig.Frame();
   }
 }
@@ -166,7 +166,7 @@ TEST_F(Menus, ClicksWithoutAHotButtonDoNothingOnSecondaryScreens) {
 TEST_F(Menus, HelpPagesTurnAtTheEndsOfTheRowAndWrap) {
   FinishIntro();
   Click(4);
-  ASSERT_EQ(Form().CurrentScreen, 4);
+  ASSERT_EQ(Form().CurrentScreen, ScreenCode::Help);
   ASSERT_EQ(Form().HotButton, 8);
   Rig.Frame();
   EXPECT_EQ(PictureOf(Menu().HelpCaption), "Help1");
@@ -196,7 +196,7 @@ TEST_F(Menus, HelpPagesTurnAtTheEndsOfTheRowAndWrap) {
 TEST_F(Menus, BoatScreenWrapsAndEscapeReturnsToTheMainMenu) {
   FinishIntro();
   Click(1);
-  ASSERT_EQ(Form().CurrentScreen, 8);
+  ASSERT_EQ(Form().CurrentScreen, ScreenCode::BoatChoice);
   ASSERT_EQ(Form().HotButton, 7);
   Rig.Frame();
   Press(VK_LEFT);
@@ -206,18 +206,18 @@ TEST_F(Menus, BoatScreenWrapsAndEscapeReturnsToTheMainMenu) {
   EXPECT_EQ(PictureOf(Menu().Buttons[1]), "MMB_Active");  // its main-menu button stays lit
   uint8_t escape = 27;
   Form().FormKeyPress(escape);
-  EXPECT_EQ(Form().CurrentScreen, 0);
+  EXPECT_EQ(Form().CurrentScreen, ScreenCode::MainMenu);
   EXPECT_EQ(Form().HotButton, 1);
   EXPECT_EQ(Menu().BoatScreenCaption, nullptr);
 
   // Escape on the main menu does nothing; Backspace clicks the hot button.
   Form().FormKeyPress(escape);
-  EXPECT_EQ(Form().CurrentScreen, 0);
-  EXPECT_EQ(Form().ActiveDialog, 0);
+  EXPECT_EQ(Form().CurrentScreen, ScreenCode::MainMenu);
+  EXPECT_EQ(Form().ActiveDialog, DialogCode::None);
   Form().HotButton = 4;
   uint8_t backspace = 8;
   Form().FormKeyPress(backspace);
-  EXPECT_EQ(Form().CurrentScreen, 4);
+  EXPECT_EQ(Form().CurrentScreen, ScreenCode::Help);
 }
 
 TEST_F(Menus, MouseHitTestCountsBothEdgesAndKeepsTheLastButtonOutsideDialogs) {
@@ -231,7 +231,7 @@ TEST_F(Menus, MouseHitTestCountsBothEdgesAndKeepsTheLastButtonOutsideDialogs) {
   EXPECT_EQ(Form().HotButton, 5);
 
   Click(6);
-  ASSERT_EQ(Form().ActiveDialog, 9);
+  ASSERT_EQ(Form().ActiveDialog, DialogCode::Quit);
   EXPECT_EQ(Form().HotButton, 12);
   PointAt(11);
   EXPECT_EQ(Form().HotButton, 11);
@@ -249,15 +249,15 @@ TEST_F(Menus, QuitQuestionOverTheOptionsFreezesThemAndNoGivesThemBack) {
 
   TEventQueue::Post(TEventKind::CloseRequest, Form().Window->Id());
   Rig.Frame();
-  ASSERT_EQ(Form().ActiveDialog, 9);
+  ASSERT_EQ(Form().ActiveDialog, DialogCode::Quit);
   EXPECT_EQ(Menu().FirstButton, 11);
   EXPECT_EQ(Menu().LastButton, 12);
   for (int i = 0; i < 5; ++i) Rig.Frame();
   EXPECT_EQ(Form().OptionsScreen.CursorBlinkTimer, blink);  // the screen stands still
-  EXPECT_EQ(Form().CurrentScreen, 2);
+  EXPECT_EQ(Form().CurrentScreen, ScreenCode::Options);
 
   Press('N');
-  EXPECT_EQ(Form().ActiveDialog, 0);
+  EXPECT_EQ(Form().ActiveDialog, DialogCode::None);
   EXPECT_EQ(Menu().Buttons[11], nullptr);
   EXPECT_EQ(Form().HotButton, 10);
   EXPECT_EQ(Menu().ButtonCount, 10);
@@ -274,15 +274,15 @@ TEST_F(Menus, ClearRecordsQuestionResetsTheTableOnYes) {
   Form().HighScoreTable.HighScores[1] = {"Petya", 99999, 0, 0};
   Click(3);
   Click(7);
-  ASSERT_EQ(Form().ActiveDialog, 10);
+  ASSERT_EQ(Form().ActiveDialog, DialogCode::ClearRecords);
   Press('N');
   EXPECT_EQ(Form().HighScoreTable.HighScores[1].Points, 99999);
   EXPECT_EQ(Form().HotButton, 7);
   Click(7);
   Press('Y');
-  EXPECT_EQ(Form().ActiveDialog, 0);
+  EXPECT_EQ(Form().ActiveDialog, DialogCode::None);
   EXPECT_EQ(Form().HighScoreTable.HighScores[1].Points, 5000);
-  EXPECT_EQ(Form().CurrentScreen, 3);
+  EXPECT_EQ(Form().CurrentScreen, ScreenCode::HighScores);
 }
 
 TEST_F(Menus, FreeTextTakesDigitsLettersAndSpacesUpToTen) {
@@ -346,8 +346,8 @@ TEST_F(Menus, ALongFreeTextIsDrawnOnlyInsideItsFieldAndKeptWhole) {
 
 TEST_F(Menus, NameEntryTakesAnyPrintableCharacterUpToTen) {
   FinishIntro();
-  Form().CurrentScreen = 1;
-  Form().ActiveDialog = 5;
+  Form().CurrentScreen = ScreenCode::Race;
+  Form().ActiveDialog = DialogCode::NewRecord;
   std::string& name = Form().Race.PlayerName;
   auto type = [&](uint8_t ch) { Form().FormKeyPress(ch); };
   type(8);
@@ -358,8 +358,8 @@ TEST_F(Menus, NameEntryTakesAnyPrintableCharacterUpToTen) {
   EXPECT_EQ(name.size(), 10u);
   type(8);
   EXPECT_EQ(name.size(), 9u);
-  Form().ActiveDialog = 0;
-  Form().CurrentScreen = 0;
+  Form().ActiveDialog = DialogCode::None;
+  Form().CurrentScreen = ScreenCode::MainMenu;
 }
 
 TEST_F(Menus, OptionSwitchesShowTheirState) {
@@ -386,7 +386,7 @@ TEST_F(Menus, OptionSwitchesShowTheirState) {
   EXPECT_FALSE(Form().Options.FullScreen);
   uint8_t escape = 27;
   Form().FormKeyPress(escape);
-  EXPECT_EQ(Form().CurrentScreen, 0);
+  EXPECT_EQ(Form().CurrentScreen, ScreenCode::MainMenu);
   EXPECT_EQ(Form().HotButton, 2);
 }
 
@@ -427,9 +427,9 @@ TEST_F(Menus, AControllerMovesThroughTheMenusAndAnswersQuestions) {
   press(cbDPadDown);
   EXPECT_EQ(Form().HotButton, 3);
   press(cbA);
-  EXPECT_EQ(Form().CurrentScreen, 3);
+  EXPECT_EQ(Form().CurrentScreen, ScreenCode::HighScores);
   press(cbB);
-  EXPECT_EQ(Form().CurrentScreen, 0);
+  EXPECT_EQ(Form().CurrentScreen, ScreenCode::MainMenu);
   EXPECT_EQ(Form().HotButton, 3);
   pad.Y = 32767;  // the stick steers like the pad
   Rig.Frame();
@@ -438,10 +438,10 @@ TEST_F(Menus, AControllerMovesThroughTheMenusAndAnswersQuestions) {
   EXPECT_EQ(Form().HotButton, 4);
 
   Click(6);
-  ASSERT_EQ(Form().ActiveDialog, 9);
+  ASSERT_EQ(Form().ActiveDialog, DialogCode::Quit);
   press(cbB);  // No, and nothing else
-  EXPECT_EQ(Form().ActiveDialog, 0);
-  EXPECT_EQ(Form().CurrentScreen, 0);
+  EXPECT_EQ(Form().ActiveDialog, DialogCode::None);
+  EXPECT_EQ(Form().CurrentScreen, ScreenCode::MainMenu);
   EXPECT_FALSE(Rig.Application.Terminated());
 }
 
@@ -470,7 +470,7 @@ TEST_F(Menus, CtrlIsWatchedAndAltEnterSwitchesTheDisplayOnAnyScreen) {
   Click(4);
   Form().FormKeyDown(enter, ssAlt);
   EXPECT_FALSE(Form().Options.FullScreen);
-  EXPECT_EQ(Form().CurrentScreen, 4);
+  EXPECT_EQ(Form().CurrentScreen, ScreenCode::Help);
   Rig.Frame();
   EXPECT_TRUE(Form().MDXTimer->Enabled());
 }
@@ -484,13 +484,13 @@ TEST_F(Menus, LinksGoToTheMoreGamesFileAndTheOnlineTable) {
   SetLinkOpener([&opened](const std::string& target) { opened.push_back(target); });
   FinishIntro();
   Click(5);
-  EXPECT_EQ(Form().CurrentScreen, 0);  // the menu stays as it was
+  EXPECT_EQ(Form().CurrentScreen, ScreenCode::MainMenu);  // the menu stays as it was
   Click(3);
   // The game's data in this test's folder: first without the file, the default server.
   Platform::SetGameFolders({std::filesystem::current_path(), std::filesystem::current_path()});
   SetScoreServerOverride("");
   Click(8);
-  EXPECT_EQ(Form().CurrentScreen, 3);
+  EXPECT_EQ(Form().CurrentScreen, ScreenCode::HighScores);
   std::ofstream("Data/ScoreServer.txt") << "scores.example.org:9000\r\n";
   Click(8);
   SetLinkOpener({});

@@ -222,9 +222,9 @@ TEST_F(PlayerBoat, CrashOnTheLastLifeEndsTheGameAfterTheExplosion) {
   Boat().Crash();
   EXPECT_EQ(Race().Lives, 0);
   Frames(89);
-  EXPECT_EQ(Form().ActiveDialog, 0);
+  EXPECT_EQ(Form().ActiveDialog, DialogCode::None);
   Frames(1);
-  EXPECT_EQ(Form().ActiveDialog, 8);
+  EXPECT_EQ(Form().ActiveDialog, DialogCode::GameOver);
   EXPECT_EQ(Race().Lives, 0);
   EXPECT_FALSE(Race().PlayerExplosion->Visible);
 }

@@ -34,9 +34,9 @@ TEST_F(RaceDialogs, ARecordGameEndsThroughNameEntryAndTheSendQuestionOnTheHighSc
   Race().PlayerName = "Olga";
   GameOverNow(Form());
   EXPECT_EQ(Race().Lives, 0);
-  EXPECT_EQ(Form().ActiveDialog, 8);
-  EXPECT_EQ(FramesWhile(8), 135);  // 2000 ms
-  ASSERT_EQ(Form().ActiveDialog, 5);
+  EXPECT_EQ(Form().ActiveDialog, DialogCode::GameOver);
+  EXPECT_EQ(FramesWhile(DialogCode::GameOver), 135);  // 2000 ms
+  ASSERT_EQ(Form().ActiveDialog, DialogCode::NewRecord);
   ASSERT_NE(Form().Dialog.Window, nullptr);
   // The previous name is offered again; at most ten characters that show as themselves
   // (not DEL, 0x98, the no-break space or the soft hyphen).
@@ -45,19 +45,19 @@ TEST_F(RaceDialogs, ARecordGameEndsThroughNameEntryAndTheSendQuestionOnTheHighSc
   Enter();
   EXPECT_EQ(Form().HighScoreTable.HighScores[10].Name, "Olga-\xC6 012");
   EXPECT_EQ(Form().HighScoreTable.HighScores[10].Points, 501);
-  ASSERT_EQ(Form().ActiveDialog, 6);
+  ASSERT_EQ(Form().ActiveDialog, DialogCode::SendResult);
   EXPECT_EQ(Form().HotButton, 1);  // Yes preselected
   EXPECT_EQ(Form().Menu.Buttons[1]->X, 315);
   Frames(1);
   Hold({'N'});
   Frames(1);
-  EXPECT_EQ(Form().CurrentScreen, 0);
-  EXPECT_EQ(Form().ActiveDialog, 0);
+  EXPECT_EQ(Form().CurrentScreen, ScreenCode::MainMenu);
+  EXPECT_EQ(Form().ActiveDialog, DialogCode::None);
   EXPECT_EQ(Race().PlayerBoat, nullptr);
   Hold({});
   // The main menu slides in and opens the high scores by itself.
-  for (int i = 0; i < 1000 && Form().CurrentScreen == 0; ++i) Frames(1);
-  EXPECT_EQ(Form().CurrentScreen, 3);
+  for (int i = 0; i < 1000 && Form().CurrentScreen == ScreenCode::MainMenu; ++i) Frames(1);
+  EXPECT_EQ(Form().CurrentScreen, ScreenCode::HighScores);
 }
 
 // As the game always did: Enter takes an empty name into the local table (games recorded
@@ -78,9 +78,9 @@ TEST_F(RaceDialogs, EnterTakesAnEmptyNameIntoTheLocalTable) {
 TEST_F(RaceDialogs, AGameOverWithoutARecordGoesStraightBackToTheMenu) {
   Race().Score = 500;  // equal to the last entry: not enough
   GameOverNow(Form());
-  FramesWhile(8);
-  EXPECT_EQ(Form().CurrentScreen, 0);
-  EXPECT_EQ(Form().ActiveDialog, 0);
+  FramesWhile(DialogCode::GameOver);
+  EXPECT_EQ(Form().CurrentScreen, ScreenCode::MainMenu);
+  EXPECT_EQ(Form().ActiveDialog, DialogCode::None);
   EXPECT_EQ(Form().Menu.MenuEntryMode, 3);
   EXPECT_EQ(Form().HotButton, 3);
 }
@@ -91,12 +91,12 @@ TEST_F(RaceDialogs, LeavingWithARecordAsksForTheNameToo) {
   Frames(1);
   Hold({'Y'});
   Frames(1);
-  EXPECT_EQ(Form().ActiveDialog, 5);
-  EXPECT_EQ(Form().CurrentScreen, 1);
+  EXPECT_EQ(Form().ActiveDialog, DialogCode::NewRecord);
+  EXPECT_EQ(Form().CurrentScreen, ScreenCode::Race);
 }
 
 TEST_F(RaceDialogs, TheNameCursorShowsAfterOneFrameThenBlinksEvery500Ms) {
-  OpenDialog(Form(), 5);
+  OpenDialog(Form(), DialogCode::NewRecord);
   const TCaptionSprite& cursor = *Form().Dialog.TextCursor;
   EXPECT_FALSE(cursor.Visible);
   std::vector<int> toggles;
@@ -115,63 +115,64 @@ TEST_F(RaceDialogs, ClosingTheWindowInARaceAsksWhetherToLeaveTheRace) {
   bool canClose = true;
   Form().FormCloseQuery(canClose);
   EXPECT_FALSE(canClose);
-  EXPECT_EQ(Form().ActiveDialog, 4);
+  EXPECT_EQ(Form().ActiveDialog, DialogCode::LeaveRace);
   EXPECT_EQ(Form().Menu.Buttons[1]->Y, 340);
   EXPECT_EQ(Form().Menu.Buttons[11], nullptr);
   Enter();  // No
-  EXPECT_EQ(Form().ActiveDialog, 0);
-  EXPECT_EQ(Form().CurrentScreen, 1);
+  EXPECT_EQ(Form().ActiveDialog, DialogCode::None);
+  EXPECT_EQ(Form().CurrentScreen, ScreenCode::Race);
 
   // Minimising pauses, and the pause stays when the window is back.
   Form().WMSysCommand(SC_MINIMIZE);
-  EXPECT_EQ(Form().ActiveDialog, 2);
+  EXPECT_EQ(Form().ActiveDialog, DialogCode::Pause);
   Frames(5);
-  EXPECT_EQ(Form().ActiveDialog, 2);
+  EXPECT_EQ(Form().ActiveDialog, DialogCode::Pause);
 }
 
 TEST_F(RaceDialogs, CloseAndMinimiseWaitForTheTimeOverAndTheEndOfTheGame) {
-  for (uint8_t dialog : {3, 5, 6, 8}) {
+  using namespace DialogCode;
+  for (uint8_t dialog : {TimeOver, NewRecord, SendResult, GameOver}) {
     OpenDialog(Form(), dialog);
     bool canClose = true;
     Form().FormCloseQuery(canClose);
     EXPECT_FALSE(canClose);
     Form().WMSysCommand(SC_MINIMIZE);
     EXPECT_EQ(Form().ActiveDialog, dialog) << int(dialog);
-    EXPECT_EQ(Form().CurrentScreen, 1);
+    EXPECT_EQ(Form().CurrentScreen, ScreenCode::Race);
   }
 }
 
 TEST_F(RaceDialogs, AMinimiseDuringTheTimeOverPausesTheRestartedLevelAtItsBanner) {
   Race().TimeLeft = 0;
   Frames(1);
-  ASSERT_EQ(Form().ActiveDialog, 3);
+  ASSERT_EQ(Form().ActiveDialog, DialogCode::TimeOver);
   Form().WMSysCommand(SC_MINIMIZE);
-  EXPECT_EQ(Form().ActiveDialog, 3);  // the time-over plays out...
-  FramesWhile(3);
+  EXPECT_EQ(Form().ActiveDialog, DialogCode::TimeOver);  // the time-over plays out...
+  FramesWhile(DialogCode::TimeOver);
   Frames(1);
-  EXPECT_EQ(Form().ActiveDialog, 2);  // ...and the restarted level's banner gives way to the pause
+  EXPECT_EQ(Form().ActiveDialog, DialogCode::Pause);  // ...and the restarted level's banner gives way to the pause
   EXPECT_EQ(Race().TimeLeft, LevelTimeLimit(1));
   Frames(200);
-  EXPECT_EQ(Form().ActiveDialog, 2);
+  EXPECT_EQ(Form().ActiveDialog, DialogCode::Pause);
   EXPECT_EQ(Race().TimeLeft, LevelTimeLimit(1));
   Hold({'P'});
   Frames(1);
-  EXPECT_EQ(Form().ActiveDialog, 0);
+  EXPECT_EQ(Form().ActiveDialog, DialogCode::None);
 }
 
 TEST_F(RaceDialogs, APauseOwedByAFinishedGameDoesNotCarryIntoTheNext) {
   Race().Score = 0;  // no record: straight back to the menu
   GameOverNow(Form());
   Form().WMSysCommand(SC_MINIMIZE);
-  FramesWhile(8);
-  ASSERT_EQ(Form().CurrentScreen, 0);
-  for (int i = 0; i < 1000 && Form().CurrentScreen != 3; ++i) Frames(1);
+  FramesWhile(DialogCode::GameOver);
+  ASSERT_EQ(Form().CurrentScreen, ScreenCode::MainMenu);
+  for (int i = 0; i < 1000 && Form().CurrentScreen != ScreenCode::HighScores; ++i) Frames(1);
   CloseHighScoreScreen(Form());
   ShowMainMenu(Form(), false, 0);
   StartRace();
-  EXPECT_EQ(Form().ActiveDialog, 1);
+  EXPECT_EQ(Form().ActiveDialog, DialogCode::Level);
   SkipBanner();
-  EXPECT_EQ(Form().ActiveDialog, 0);
+  EXPECT_EQ(Form().ActiveDialog, DialogCode::None);
 }
 
 TEST_F(RaceDialogs, ExplosionsPlayOnUnderTheTimeOverAndARestartShowsTheBoat) {
@@ -180,7 +181,7 @@ TEST_F(RaceDialogs, ExplosionsPlayOnUnderTheTimeOverAndARestartShowsTheBoat) {
   Race().TimeLeft = 0;
   Boat().Crash();  // the boat is still exploding when the time is up
   Frames(1);
-  ASSERT_EQ(Form().ActiveDialog, 3);
+  ASSERT_EQ(Form().ActiveDialog, DialogCode::TimeOver);
   const double frame = wreck.AnimFrame;
   const double boom = Race().PlayerExplosion->AnimFrame;
   Frames(1);
@@ -188,8 +189,8 @@ TEST_F(RaceDialogs, ExplosionsPlayOnUnderTheTimeOverAndARestartShowsTheBoat) {
   EXPECT_NE(Race().PlayerExplosion->AnimFrame, boom);
   Frames(60);
   EXPECT_EQ(UsedSlots(), 0);  // played out and freed
-  FramesWhile(3);
-  ASSERT_EQ(Form().ActiveDialog, 1);
+  FramesWhile(DialogCode::TimeOver);
+  ASSERT_EQ(Form().ActiveDialog, DialogCode::Level);
   EXPECT_TRUE(Boat().Visible);
   EXPECT_EQ(Boat().BoatState, bsRacing);
   EXPECT_FALSE(Race().PlayerExplosion->Visible);

@@ -28,8 +28,8 @@ using Levels = RaceTest;
 TEST_F(Levels, ChoosingABoatStartsTheRaceBehindTheLevelBanner) {
   const int sprites = Form().MDXSpriteEngine->Engine().SpriteCount;
   StartRace(2);
-  EXPECT_EQ(Form().CurrentScreen, 1);
-  EXPECT_EQ(Form().ActiveDialog, 1);
+  EXPECT_EQ(Form().CurrentScreen, ScreenCode::Race);
+  EXPECT_EQ(Form().ActiveDialog, DialogCode::Level);
   EXPECT_EQ(Race().SelectedBoat, 2);
   EXPECT_EQ(Race().Level, 1);
   EXPECT_EQ(Race().Score, 0);
@@ -60,19 +60,19 @@ TEST_F(Levels, ChoosingABoatStartsTheRaceBehindTheLevelBanner) {
   // The banner holds the course still for 2000 ms, throttle or not.
   Hold({VK_UP});
   Frames(134);
-  EXPECT_EQ(Form().ActiveDialog, 1);
+  EXPECT_EQ(Form().ActiveDialog, DialogCode::Level);
   EXPECT_EQ(Race().TimeLeft, 60000);
   EXPECT_EQ(Boat().ForwardSpeed, 0);
   Frames(1);
-  EXPECT_EQ(Form().ActiveDialog, 0);
+  EXPECT_EQ(Form().ActiveDialog, DialogCode::None);
   EXPECT_EQ(Race().TimeLeft, 60000 - 15);
 
   // Leaving through the question takes every race sprite away again.
   Form().HotButton = 1;
-  OpenDialog(Form(), 4);
+  OpenDialog(Form(), DialogCode::LeaveRace);
   Form().HotButton = 1;
   Form().MDXDrawClick();
-  EXPECT_EQ(Form().CurrentScreen, 0);
+  EXPECT_EQ(Form().CurrentScreen, ScreenCode::MainMenu);
   EXPECT_EQ(Race().PlayerBoat, nullptr);
   EXPECT_EQ(UsedSlots(), 0);
   EXPECT_EQ(Form().Background->X, 0);
@@ -90,7 +90,7 @@ TEST_F(Levels, LaterLevelsTakeTheBaseChancesTimesTheirFactorOnce) {
   EXPECT_NEAR(level2[16], 0.024, 1e-15);
   EXPECT_NEAR(level2[18], 0.007, 1e-15);
   EXPECT_EQ(Race().TimeLeft, 180000);
-  EXPECT_EQ(Form().ActiveDialog, 1);
+  EXPECT_EQ(Form().ActiveDialog, DialogCode::Level);
 }
 
 TEST_F(Levels, ASecondRaceKeepsTheNameAndStartsAfresh) {
@@ -99,7 +99,7 @@ TEST_F(Levels, ASecondRaceKeepsTheNameAndStartsAfresh) {
   Race().Score = 777;
   Race().Lives = 1;
   ReturnToMenuAfterRace(Form());
-  ASSERT_EQ(Form().CurrentScreen, 0);
+  ASSERT_EQ(Form().CurrentScreen, ScreenCode::MainMenu);
   StartRace(3);
   EXPECT_EQ(Race().PlayerName, "Petya");
   EXPECT_EQ(Race().Score, 0);

@@ -54,7 +54,7 @@ TEST_F(RaceFrame, AFinishedBoatBrakesThenCountsTheTimeLeftIntoPoints) {
   EXPECT_EQ(Race().Level, 1);
   Frames(1);
   EXPECT_EQ(Race().Level, 2);
-  EXPECT_EQ(Form().ActiveDialog, 1);
+  EXPECT_EQ(Form().ActiveDialog, DialogCode::Level);
   EXPECT_EQ(Race().TimeLeft, 60000);
   EXPECT_EQ(Race().Score, score + 335);
   EXPECT_EQ(Race().Lives, 3);
@@ -72,16 +72,16 @@ TEST_F(RaceFrame, TimeOutCostsALifeOnlyOnceTheBoatHasStopped) {
   EXPECT_EQ(Boat().SlowdownMode, smBrake);
   while (Boat().ForwardSpeed > 0) {
     ASSERT_EQ(Race().Lives, 3);
-    ASSERT_EQ(Form().ActiveDialog, 0);
+    ASSERT_EQ(Form().ActiveDialog, DialogCode::None);
     Frames(1);
   }
   EXPECT_EQ(Race().Lives, 2);
-  EXPECT_EQ(Form().ActiveDialog, 3);
+  EXPECT_EQ(Form().ActiveDialog, DialogCode::TimeOver);
   // 3000 ms later the same level starts again behind its banner.
   Frames(200);
-  EXPECT_EQ(Form().ActiveDialog, 3);
+  EXPECT_EQ(Form().ActiveDialog, DialogCode::TimeOver);
   Frames(1);
-  EXPECT_EQ(Form().ActiveDialog, 1);
+  EXPECT_EQ(Form().ActiveDialog, DialogCode::Level);
   EXPECT_EQ(Race().Level, 1);
   EXPECT_EQ(Race().TimeLeft, 60000);
   EXPECT_EQ(Race().Lives, 2);
@@ -92,13 +92,13 @@ TEST_F(RaceFrame, TimeOutOnTheLastLifeEndsTheGame) {
   Race().TimeLeft = 15;
   Frames(2);
   EXPECT_EQ(Race().Lives, 0);
-  EXPECT_EQ(Form().ActiveDialog, 8);
+  EXPECT_EQ(Form().ActiveDialog, DialogCode::GameOver);
 }
 
 TEST_F(RaceFrame, PauseAndEscapeInOneFrameAskWhetherToLeave) {
   Hold({'P', VK_ESCAPE});
   Frames(1);
-  EXPECT_EQ(Form().ActiveDialog, 4);
+  EXPECT_EQ(Form().ActiveDialog, DialogCode::LeaveRace);
   EXPECT_EQ(Form().HotButton, 2);  // No preselected
   ASSERT_NE(Form().Menu.Buttons[1], nullptr);
   EXPECT_EQ(Form().Menu.Buttons[1]->X, 307);
@@ -110,14 +110,14 @@ TEST_F(RaceFrame, EscapeThenEnterGoesOnRacingWithTheEngineSound) {
   ASSERT_TRUE(engine.Master() && engine.Master()->Playing());
   Hold({VK_ESCAPE});
   Frames(1);
-  ASSERT_EQ(Form().ActiveDialog, 4);
+  ASSERT_EQ(Form().ActiveDialog, DialogCode::LeaveRace);
   EXPECT_FALSE(engine.Master()->Playing());
   Hold({});
   Frames(1);
   uint8_t enter = 13;
   Form().FormKeyPress(enter);
-  EXPECT_EQ(Form().ActiveDialog, 0);
-  EXPECT_EQ(Form().CurrentScreen, 1);
+  EXPECT_EQ(Form().ActiveDialog, DialogCode::None);
+  EXPECT_EQ(Form().CurrentScreen, ScreenCode::Race);
   EXPECT_TRUE(engine.Master()->Playing());
   EXPECT_EQ(Form().Menu.Buttons[1], nullptr);
 
@@ -129,7 +129,7 @@ TEST_F(RaceFrame, EscapeThenEnterGoesOnRacingWithTheEngineSound) {
     Frames(1);
     Hold({VK_ESCAPE});
     Frames(1);
-    EXPECT_EQ(Form().ActiveDialog, 0) << key;
+    EXPECT_EQ(Form().ActiveDialog, DialogCode::None) << key;
     Hold({});
     Frames(1);
   }

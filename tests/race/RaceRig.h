@@ -29,7 +29,7 @@ class RaceTest : public ::testing::Test {
   }
   // Frames until the level banner has gone.
   void SkipBanner() {
-    for (int i = 0; i < 1000 && Form().ActiveDialog == 1; ++i) Rig.Frame();
+    for (int i = 0; i < 1000 && Form().ActiveDialog == DialogCode::Level; ++i) Rig.Frame();
   }
   void StartRaceAndSkipBanner(int boat = 1, uint32_t seed = 1) {
     StartRace(boat, seed);

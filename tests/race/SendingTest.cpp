@@ -21,24 +21,24 @@ TEST_F(RaceSending, SendingKeepsItsNoticeUpWhileTheServerThinksThenEndsOnTheMenu
   SetScoreServerOverride("127.0.0.1:" + std::to_string(server.Port));
   Race().PlayerName = "Ira";
   Race().Score = 1234;
-  OpenDialog(Form(), 6);
+  OpenDialog(Form(), DialogCode::SendResult);
   Frames(1);
   Hold({'Y'});
   Frames(1);
   Hold({});
-  ASSERT_EQ(Form().ActiveDialog, 7);
+  ASSERT_EQ(Form().ActiveDialog, DialogCode::Sending);
   const int framesBefore = Rig.Frames;
   Frames(20);  // the window keeps drawing the notice while the request runs
   EXPECT_EQ(Rig.Frames, framesBefore + 20);
-  EXPECT_EQ(Form().ActiveDialog, 7);
-  EXPECT_EQ(Form().CurrentScreen, 1);
+  EXPECT_EQ(Form().ActiveDialog, DialogCode::Sending);
+  EXPECT_EQ(Form().CurrentScreen, ScreenCode::Race);
   answer = true;
-  for (int i = 0; i < 500 && Form().CurrentScreen == 1; ++i) {
+  for (int i = 0; i < 500 && Form().CurrentScreen == ScreenCode::Race; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
     Frames(1);
   }
-  EXPECT_EQ(Form().CurrentScreen, 0);
-  EXPECT_EQ(Form().ActiveDialog, 0);
+  EXPECT_EQ(Form().CurrentScreen, ScreenCode::MainMenu);
+  EXPECT_EQ(Form().ActiveDialog, DialogCode::None);
   EXPECT_EQ(Form().Dialog.Window, nullptr);
   EXPECT_EQ(Form().Menu.MenuEntryMode, 3);  // the high scores open after the intro
   const std::string code = EncodeBits(ToBitString(ResultRecord("Ira", 1234, "_______")));
@@ -49,18 +49,18 @@ TEST_F(RaceSending, SendingKeepsItsNoticeUpWhileTheServerThinksThenEndsOnTheMenu
 
 TEST_F(RaceSending, SendingToAServerThatIsNotThereEndsOnTheMenuToo) {
   SetScoreServerOverride("127.0.0.1:" + std::to_string(Loopback::DeadPort()));
-  OpenDialog(Form(), 6);
+  OpenDialog(Form(), DialogCode::SendResult);
   Frames(1);
   Hold({'Y'});
   Frames(1);
   Hold({});
-  EXPECT_EQ(Form().ActiveDialog, 7);
-  for (int i = 0; i < 500 && Form().CurrentScreen == 1; ++i) {
+  EXPECT_EQ(Form().ActiveDialog, DialogCode::Sending);
+  for (int i = 0; i < 500 && Form().CurrentScreen == ScreenCode::Race; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
     Frames(1);
   }
-  EXPECT_EQ(Form().CurrentScreen, 0);
-  EXPECT_EQ(Form().ActiveDialog, 0);
+  EXPECT_EQ(Form().CurrentScreen, ScreenCode::MainMenu);
+  EXPECT_EQ(Form().ActiveDialog, DialogCode::None);
 }
 
 }  // namespace

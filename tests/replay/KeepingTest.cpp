@@ -81,9 +81,9 @@ TEST(KeptReplays, AFolderThatCannotBeWrittenCostsOnlyTheReplay) {
   std::ofstream("Data/Replays") << "a file in the way";
   EXPECT_NO_THROW(KeepReplay(FakeGame("Ann", 1, true), Nov14th2023, DefaultTable()));
   game.ChooseBoat(1);
-  game.FramesWhile(1);
+  game.FramesWhile(DialogCode::Level);
   game.Leave();
-  EXPECT_EQ(game.Form().CurrentScreen, 0);  // the game went on to the menu
+  EXPECT_EQ(game.Form().CurrentScreen, ScreenCode::MainMenu);  // the game went on to the menu
   EXPECT_FALSE(game.Form().Replay.LastGame.empty());
   EXPECT_TRUE(ReplayFiles().empty());
 }

@@ -36,13 +36,13 @@ class Recording : public ::testing::Test {
 // No to sending.
 void LeaveRace(TRecordingGame& game) {
   game.Leave();
-  if (game.Form().ActiveDialog == 5) {
+  if (game.Form().ActiveDialog == DialogCode::NewRecord) {
     game.Key(VK_RETURN, 13);
     game.Hold({'N'});
     game.Frames(1);
     game.Hold({});
   }
-  ASSERT_NE(game.Form().CurrentScreen, 1);
+  ASSERT_NE(game.Form().CurrentScreen, ScreenCode::Race);
 }
 
 // A kept game re-played reproduces itself, and its frames from the boat choice on are the
@@ -75,10 +75,10 @@ TEST_F(Recording, AGamePlayedWithEveryKindOfInputReplaysFrameByFrameAndFollowsIt
   SetScoreServerOverride("127.0.0.1:" + std::to_string(server.Port));
   game.Form().Race.PlayerName = "Ann";  // the game before's name, offered again
   game.ChooseBoat(2);
-  ASSERT_EQ(game.Form().CurrentScreen, 1);
+  ASSERT_EQ(game.Form().CurrentScreen, ScreenCode::Race);
   const size_t first = game.Sums.size();
 
-  game.FramesWhile(1);
+  game.FramesWhile(DialogCode::Level);
   game.Hold({VK_UP, VK_RIGHT});
   game.Frames(60);
   game.Deliver(TEventKind::KeyDown, VK_CONTROL, 0, 0, 0, ssCtrl);
@@ -96,17 +96,17 @@ TEST_F(Recording, AGamePlayedWithEveryKindOfInputReplaysFrameByFrameAndFollowsIt
   game.Frames(30);
   // The close box asks; No by mouse, after pointing at Yes first.
   game.Deliver(TEventKind::CloseRequest);
-  ASSERT_EQ(game.Form().ActiveDialog, 4);
+  ASSERT_EQ(game.Form().ActiveDialog, DialogCode::LeaveRace);
   game.Frames(3);
   game.Point(int(game.Form().Menu.Buttons[1]->X) + 5, int(game.Form().Menu.Buttons[1]->Y) + 5);
   game.Frames(2);
   game.ClickButton(2);
-  ASSERT_EQ(game.Form().ActiveDialog, 0);
+  ASSERT_EQ(game.Form().ActiveDialog, DialogCode::None);
   game.Type("y");  // typed in the race: nothing to type into
   game.Frames(30);
   // Minimising pauses.
   game.Deliver(TEventKind::Minimized);
-  EXPECT_EQ(game.Form().ActiveDialog, 2);
+  EXPECT_EQ(game.Form().ActiveDialog, DialogCode::Pause);
   game.Frames(5);
   game.Deliver(TEventKind::Restored);
   game.Hold({'P'});
@@ -115,25 +115,25 @@ TEST_F(Recording, AGamePlayedWithEveryKindOfInputReplaysFrameByFrameAndFollowsIt
   game.Frames(50);
   // Leaving with a record: the name typed and changed, sent by mouse.
   game.Leave();
-  ASSERT_EQ(game.Form().ActiveDialog, 5);
+  ASSERT_EQ(game.Form().ActiveDialog, DialogCode::NewRecord);
   game.Frames(3);
   game.Type("\x08" "Bo");
   game.Key(VK_RETURN, 13);
-  ASSERT_EQ(game.Form().ActiveDialog, 6);
+  ASSERT_EQ(game.Form().ActiveDialog, DialogCode::SendResult);
   game.Frames(2);
   game.ClickButton(1);
-  ASSERT_EQ(game.Form().ActiveDialog, 7);
+  ASSERT_EQ(game.Form().ActiveDialog, DialogCode::Sending);
   game.Frames(20);  // the server thinks
   answer = true;
-  for (int i = 0; i < 1000 && game.Form().CurrentScreen == 1; ++i) {
+  for (int i = 0; i < 1000 && game.Form().CurrentScreen == ScreenCode::Race; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     game.Frames(1);
   }
-  ASSERT_EQ(game.Form().CurrentScreen, 0);
+  ASSERT_EQ(game.Form().CurrentScreen, ScreenCode::MainMenu);
   const size_t played = game.Sums.size() - first;
   // The replay goes to the same server while the menu runs on, whatever the server does.
   game.Frames(30);
-  EXPECT_EQ(game.Form().CurrentScreen, 0);
+  EXPECT_EQ(game.Form().CurrentScreen, ScreenCode::MainMenu);
   ASSERT_NE(game.Form().Replay.Uploader, nullptr);
   answerUpload = true;
   game.Form().Replay.Uploader->Wait();
@@ -166,13 +166,13 @@ TEST_F(Recording, AGamePlayedWithEveryKindOfInputReplaysFrameByFrameAndFollowsIt
 TEST_F(Recording, TheSecondGameOfARunReplaysLikeAFirst) {
   TRecordingGame game(9);
   game.ChooseBoat(1);
-  game.FramesWhile(1);
+  game.FramesWhile(DialogCode::Level);
   game.Hold({VK_UP, VK_LEFT});
   game.Frames(300);
   LeaveRace(game);
   game.ChooseBoat(3);
   const size_t first = game.Sums.size();
-  game.FramesWhile(1);
+  game.FramesWhile(DialogCode::Level);
   for (int turn = 0; turn < 6; ++turn) {
     game.Hold({VK_UP, uint16_t(turn % 2 ? VK_LEFT : VK_RIGHT), VK_SPACE});
     game.Frames(45);
@@ -190,15 +190,15 @@ TEST_F(Recording, AMinimiseDuringTheTimeOverOwesAPauseInTheReplayToo) {
   game.Form().SkipPictures = true;  // four thousand frames of waiting, quickly
   game.ChooseBoat(1);
   const size_t first = game.Sums.size();
-  game.FramesWhile(1);
-  for (int i = 0; i < 5000 && game.Form().ActiveDialog != 3; ++i) game.Frames(1);
-  ASSERT_EQ(game.Form().ActiveDialog, 3);
+  game.FramesWhile(DialogCode::Level);
+  for (int i = 0; i < 5000 && game.Form().ActiveDialog != DialogCode::TimeOver; ++i) game.Frames(1);
+  ASSERT_EQ(game.Form().ActiveDialog, DialogCode::TimeOver);
   game.Deliver(TEventKind::Minimized);
-  EXPECT_EQ(game.Form().ActiveDialog, 3);
+  EXPECT_EQ(game.Form().ActiveDialog, DialogCode::TimeOver);
   game.Deliver(TEventKind::Restored);
-  game.FramesWhile(3);
+  game.FramesWhile(DialogCode::TimeOver);
   game.Frames(1);
-  EXPECT_EQ(game.Form().ActiveDialog, 2);  // owed, at the restarted level's banner
+  EXPECT_EQ(game.Form().ActiveDialog, DialogCode::Pause);  // owed, at the restarted level's banner
   game.Frames(20);
   game.Hold({'P'});
   game.Frames(1);
@@ -226,10 +226,10 @@ TEST_F(Recording, AGameTheControllerStartedInsideAFrameReplays) {
   game.Frames(2);
   pad = 1u << cbA;  // A on the boat screen takes the first boat, inside the frame
   game.Frames(1);
-  ASSERT_EQ(game.Form().CurrentScreen, 1);
+  ASSERT_EQ(game.Form().CurrentScreen, ScreenCode::Race);
   const size_t first = game.Sums.size();
   pad = 0;
-  game.FramesWhile(1);
+  game.FramesWhile(DialogCode::Level);
   game.Hold({VK_UP});
   game.Frames(100);
   const size_t played = game.Sums.size() - first;

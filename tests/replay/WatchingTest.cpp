@@ -28,18 +28,18 @@ std::string FileText(const char* path) {
 // A game that makes the table as "Zed", through to the high-score screen.
 void PlayARecord(TRecordingGame& game) {
   game.ChooseBoat(1);
-  game.FramesWhile(1);
+  game.FramesWhile(DialogCode::Level);
   game.Hold({VK_UP});
   game.Frames(120);
   game.Leave();
-  ASSERT_EQ(game.Form().ActiveDialog, 5);
+  ASSERT_EQ(game.Form().ActiveDialog, DialogCode::NewRecord);
   game.Type("Zed");
   game.Key(VK_RETURN, 13);
   game.Hold({'N'});
   game.Frames(1);
   game.Hold({});
-  for (int i = 0; i < 1000 && game.Form().CurrentScreen != 3; ++i) game.Frames(1);
-  ASSERT_EQ(game.Form().CurrentScreen, 3);
+  for (int i = 0; i < 1000 && game.Form().CurrentScreen != ScreenCode::HighScores; ++i) game.Frames(1);
+  ASSERT_EQ(game.Form().CurrentScreen, ScreenCode::HighScores);
 }
 
 // The race clock's fall over one frame tick of the window.
@@ -61,9 +61,9 @@ TEST_F(WatchingAGame, APlacesDigitAndRPlayTheGamesAgainAndTheViewerSteersThem) {
   EXPECT_FALSE(Watching(form));
   game.Key('0', '0');  // place 10 is Zed's
   ASSERT_TRUE(Watching(form));
-  EXPECT_EQ(form.CurrentScreen, 1);
+  EXPECT_EQ(form.CurrentScreen, ScreenCode::Race);
   EXPECT_EQ(form.HighScoreTable.HighScores[10].Points, -1);  // the table the game began with
-  game.FramesWhile(1);
+  game.FramesWhile(DialogCode::Level);
   EXPECT_EQ(ClockStep(game), 15);
   game.Key(VK_SPACE, ' ');
   EXPECT_EQ(ClockStep(game), 0);
@@ -78,21 +78,21 @@ TEST_F(WatchingAGame, APlacesDigitAndRPlayTheGamesAgainAndTheViewerSteersThem) {
   game.Click(400, 300);
   game.Frames(3);
   game.Hold({});
-  EXPECT_EQ(form.ActiveDialog, 0);
+  EXPECT_EQ(form.ActiveDialog, DialogCode::None);
   game.Key(VK_ESCAPE);
   EXPECT_FALSE(Watching(form));
-  EXPECT_EQ(form.CurrentScreen, 0);
+  EXPECT_EQ(form.CurrentScreen, ScreenCode::MainMenu);
   EXPECT_EQ(form.Menu.MenuEntryMode, 3);  // back to the high scores after the slide-in
   EXPECT_EQ(form.HighScoreTable.HighScores[10].Name, "Zed");
 
   // R plays the last game to its end; the table comes back after it.
-  for (int i = 0; i < 1000 && form.CurrentScreen != 3; ++i) game.Frames(1);
+  for (int i = 0; i < 1000 && form.CurrentScreen != ScreenCode::HighScores; ++i) game.Frames(1);
   game.Key('R', 'r');
   ASSERT_TRUE(Watching(form));
   for (int i = 0; i < 5000 && Watching(form); ++i) game.Frames(1);
   EXPECT_FALSE(Watching(form));
-  for (int i = 0; i < 1000 && form.CurrentScreen != 3; ++i) game.Frames(1);
-  EXPECT_EQ(form.CurrentScreen, 3);
+  for (int i = 0; i < 1000 && form.CurrentScreen != ScreenCode::HighScores; ++i) game.Frames(1);
+  EXPECT_EQ(form.CurrentScreen, ScreenCode::HighScores);
   EXPECT_EQ(form.HighScoreTable.HighScores[10].Name, "Zed");
   EXPECT_EQ(form.Race.PlayerName, "Zed");
   EXPECT_EQ(game.Kept().size(), 1u);  // watching is not a game of its own
@@ -106,12 +106,12 @@ TEST_F(WatchingAGame, NothingIsSentOrSavedAndTheCloseBoxLeavesTheReplayFirst) {
     TRecordingGame player(3, true);
     SetScoreServerOverride("127.0.0.1:" + std::to_string(Loopback::DeadPort()));
     player.ChooseBoat(2);
-    player.FramesWhile(1);
+    player.FramesWhile(DialogCode::Level);
     player.Leave();
     player.Key(VK_RETURN, 13);  // the name
     player.Frames(1);
     player.Key(VK_RETURN, 13);  // Yes, send it
-    for (int i = 0; i < 2000 && player.Form().CurrentScreen == 1; ++i) player.Frames(1);
+    for (int i = 0; i < 2000 && player.Form().CurrentScreen == ScreenCode::Race; ++i) player.Frames(1);
     sent = player.Form().Replay.LastGame;
     ASSERT_TRUE(DecodeReplay(sent).Result.Sent);
   }
@@ -137,7 +137,7 @@ TEST_F(WatchingAGame, NothingIsSentOrSavedAndTheCloseBoxLeavesTheReplayFirst) {
   viewer.Frames(10);
   viewer.Deliver(TEventKind::CloseRequest);
   EXPECT_FALSE(Watching(form));
-  EXPECT_EQ(form.ActiveDialog, 9);  // the quit question, over the menu
+  EXPECT_EQ(form.ActiveDialog, DialogCode::Quit);  // the quit question, over the menu
 
   // Leaving the program in the middle of a replay saves the player's own table.
   viewer.Hold({'N'});

@@ -126,7 +126,7 @@ class FormMusic : public ::testing::Test {
 
 TEST_F(FormMusic, TheOptionStopsTheTuneAndRestartsItFromTheBeginning) {
   TMForm& form = *Rig->Form;
-  form.CurrentScreen = 0;
+  form.CurrentScreen = ScreenCode::MainMenu;
   form.PlayScreenMusic();
   const uintptr_t first = form.SongHandle;
   ASSERT_NE(first, 0u);
@@ -148,7 +148,7 @@ TEST_F(FormMusic, TheOptionStopsTheTuneAndRestartsItFromTheBeginning) {
   EXPECT_EQ(SongGetOrder(form.SongHandle), 0);
 
   // The race tune is missing: no music, no message, and the frames carry on.
-  form.CurrentScreen = 1;
+  form.CurrentScreen = ScreenCode::Race;
   form.PlayScreenMusic();
   EXPECT_EQ(form.SongHandle, 0u);
   Frame();
@@ -157,7 +157,7 @@ TEST_F(FormMusic, TheOptionStopsTheTuneAndRestartsItFromTheBeginning) {
 
 TEST_F(FormMusic, ATuneThatWrapsIsLoadedAgainAndStartedAfresh) {
   TMForm& form = *Rig->Form;
-  form.CurrentScreen = 0;
+  form.CurrentScreen = ScreenCode::MainMenu;
   form.PlayScreenMusic();
   const uintptr_t first = form.SongHandle;
   std::vector<int32_t> orders{0};

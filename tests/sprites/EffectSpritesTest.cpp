@@ -31,7 +31,7 @@ class EffectSprites : public ::testing::Test {
 };
 
 TEST_F(EffectSprites, BackgroundIsATiledSingleCellAtZ1) {
-  Form.CurrentScreen = -1;  // program start
+  Form.CurrentScreen = ScreenCode::StartUp;  // program start
   auto* bg = new TScrollBackground(Form, "mmbackground");
   EXPECT_EQ(bg->Parent, &Engine());
   EXPECT_EQ(bg->Image, &Form.MDXImageList->Items.Find("MMBackground"));
@@ -43,7 +43,7 @@ TEST_F(EffectSprites, BackgroundIsATiledSingleCellAtZ1) {
   EXPECT_EQ(bg->X, 0);
   EXPECT_EQ(bg->Y, 0);
   delete bg;
-  Form.CurrentScreen = 1;
+  Form.CurrentScreen = ScreenCode::Race;
   bg = new TScrollBackground(Form, "Land");
   EXPECT_EQ(bg->Image, &Form.MDXImageList3->Items.Find("Land"));
   delete bg;
@@ -54,8 +54,10 @@ TEST_F(EffectSprites, BackgroundScrollsWithTheBoatOnlyDuringARace) {
   struct {
     int32_t Screen;
     double Y, Step, NewY;
-  } cases[] = {{1, 599, 5, 4},  {1, 595, 5, 600}, {1, 600, 0.5, 0.5}, {1, 10, 2.25, 12.25},
-               {1, 0, 0, 0},    {0, 599, 5, 599}, {8, 10, 5, 10},     {-1, 10, 5, 10}};
+  } cases[] = {{ScreenCode::Race, 599, 5, 4},          {ScreenCode::Race, 595, 5, 600},
+               {ScreenCode::Race, 600, 0.5, 0.5},      {ScreenCode::Race, 10, 2.25, 12.25},
+               {ScreenCode::Race, 0, 0, 0},            {ScreenCode::MainMenu, 599, 5, 599},
+               {ScreenCode::BoatChoice, 10, 5, 10},    {ScreenCode::StartUp, 10, 5, 10}};
   for (const auto& c : cases) {
     Form.CurrentScreen = c.Screen;
     Form.ScrollStep = c.Step;
@@ -66,7 +68,7 @@ TEST_F(EffectSprites, BackgroundScrollsWithTheBoatOnlyDuringARace) {
 }
 
 TEST_F(EffectSprites, CaptionIsCentredAndTakesItsLibraryFromTheScreen) {
-  Form.CurrentScreen = 0;
+  Form.CurrentScreen = ScreenCode::MainMenu;
   auto* menu = new TCaptionSprite(Form, "StartC");
   EXPECT_EQ(menu->Image, &Form.MDXImageList->Items.Find("StartC"));
   EXPECT_EQ(menu->Width, 40);
@@ -76,7 +78,7 @@ TEST_F(EffectSprites, CaptionIsCentredAndTakesItsLibraryFromTheScreen) {
   EXPECT_EQ(menu->Z(), 3);
   EXPECT_TRUE(menu->Visible);
 
-  Form.CurrentScreen = 1;
+  Form.CurrentScreen = ScreenCode::Race;
   auto* race = new TCaptionSprite(Form, "StartC");
   EXPECT_EQ(race->Image, &Form.MDXImageList3->Items.Find("StartC"));
   EXPECT_EQ(race->Width, 90);
@@ -98,7 +100,7 @@ TEST_F(EffectSprites, CaptionIsCentredAndTakesItsLibraryFromTheScreen) {
 }
 
 TEST_F(EffectSprites, HiddenExplosionKeepsCountingAsAClock) {
-  Form.CurrentScreen = 0;  // always the race library
+  Form.CurrentScreen = ScreenCode::MainMenu;  // always the race library
   auto* boom = new TExplosion(Form, "Boom", 12.5, -7);
   EXPECT_EQ(boom->Image, &Form.MDXImageList3->Items.Find("Boom"));
   EXPECT_FALSE(boom->Visible);

@@ -121,14 +121,26 @@ const showsDialog = async () => {
   const [r, g, b] = await colourAt(await shot(), 250, 260);
   return Math.abs(r - dialogFace[0]) + Math.abs(g - dialogFace[1]) + Math.abs(b - dialogFace[2]) < 30;
 };
-// A question takes its answer once it has opened: the key again until the question goes.
+// Holds a key down until what it does shows, at most `seconds`: the game reads these keys
+// once a frame, and a press shorter than a frame goes unseen.
+async function hold(key, seconds, test) {
+  await page.keyboard.down(key);
+  try {
+    const end = Date.now() + seconds * 1000;
+    for (;;) {
+      const value = await test();
+      if (value || Date.now() > end) return value;
+      await sleep(200);
+    }
+  } finally {
+    await page.keyboard.up(key);
+  }
+}
+// A question takes its answer once it has opened: the key held until the question goes.
 async function answer(key, what) {
   const question = await shot();
-  await until(what, 60, async () => {
-    await page.keyboard.press(key);
-    await sleep(1000);
-    return (await differing(question, await shot(), [220, 230, 360, 150])) > 300;
-  });
+  const gone = async () => (await differing(question, await shot(), [220, 230, 360, 150])) > 300;
+  await until(what, 60, () => hold(key, 20, gone));
 }
 const banner = [0, 0, 800, 90];  // the menus' title, which no race shows
 
@@ -236,13 +248,9 @@ await step('keys start a race, the river moves and the sound plays', async () =>
 let proven;
 if (seeded) {
   await step('the result and the replay sent from the page end proven on the table', async () => {
-    // Escape asks, unless another notice (a crash, the time) holds the race just then.
-    await until('the leave question', 60, async () => {
-      if (await showsDialog()) return true;
-      await page.keyboard.press('Escape');
-      await sleep(700);
-      return showsDialog();
-    });
+    // Escape asks, unless another notice (a crash, the time) holds the race just then:
+    // then it is pressed again.
+    await until('the leave question', 60, async () => (await showsDialog()) || hold('Escape', 10, showsDialog));
     await answer('KeyY', 'the name entry');
     // Its cursor blinks, so the entry is never still: the name typed is told by more
     // pixels than the cursor has.

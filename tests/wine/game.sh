@@ -65,26 +65,16 @@ e2e_click 650 134  # start
 e2e_wait_still "$E2E_DIR/boats.png" 10
 e2e_click 100 260  # the first boat
 e2e_wait_change "$E2E_DIR/boats.png" 300x300+100+150 10
-e2e_shot "$E2E_DIR/banner.png"  # the level banner over the still course, then it goes
-e2e_wait_change "$E2E_DIR/banner.png" 300x70+250+250 10
-e2e_shot "$E2E_DIR/race-start.png"
-e2e_hold Up
-sleep 2
-e2e_shot "$E2E_DIR/race.png"
-e2e_release Up
-[ "$(e2e_region_diff "$E2E_DIR/race-start.png" "$E2E_DIR/race.png" 110x80+690+520)" -gt 100 ] ||
+e2e_wait_race "$E2E_DIR/race-start.png"  # the level banner over the still course, then it goes
+e2e_key_until Up 20 e2e_region_matches "$E2E_DIR/race-start.png" 110x80+690+520 100 no ||
   e2e_fail "the speedometer did not move"
-e2e_key Escape
-e2e_wait_colour 250 260 '#10306A' 10
+e2e_key_until Escape 10 e2e_shot_shows 250 260 '#10306A' || e2e_fail "Escape did not ask"
 e2e_shot "$E2E_DIR/dialog.png"
-e2e_key y
-e2e_wait_colour 100 160 '#F6FAFF' 20
-e2e_key alt+Return
-e2e_until 10 eval '[ "$(e2e_client_rect | cut -d" " -f3,4)" = "1024 768" ]' ||
+e2e_key_until y 20 e2e_shot_shows 100 160 '#F6FAFF' || e2e_fail "Yes did not leave for the high scores"
+e2e_key_until alt+Return 10 eval '[ "$(e2e_client_rect | cut -d" " -f3,4)" = "1024 768" ]' ||
   e2e_fail "Alt+Enter did not fill the screen: $(e2e_client_rect)"
 e2e_wait_still "$E2E_DIR/full.png" 10
-e2e_key alt+Return
-e2e_until 10 eval '[ "$(e2e_client_rect | cut -d" " -f3,4)" = "800 600" ]' ||
+e2e_key_until alt+Return 10 eval '[ "$(e2e_client_rect | cut -d" " -f3,4)" = "800 600" ]' ||
   e2e_fail "Alt+Enter did not bring the window back: $(e2e_client_rect)"
 wine_quit_game
 e2e_log passed

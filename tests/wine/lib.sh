@@ -58,7 +58,7 @@ wine_start_game() {
     [ "$status" -eq 0 ] && break
     e2e_log "the shell refused start $attempt (status $status): $(tail -n 1 "$E2E_DIR/game.log")"
     [ "$attempt" -lt 3 ] || e2e_fail "the shell refused to start the game three times"
-    sleep 2
+    sleep 2  # the shell's own pace before it is asked again
   done
   e2e_wait_window '^Sprayrush$' "" 60
   E2E_GAME_PID=$(xdotool getwindowpid "$E2E_WINDOW") || e2e_fail "the game window names no process"
@@ -87,8 +87,7 @@ wine_wait_menu() {
 wine_quit_game() {
   e2e_close_window
   e2e_wait_colour 250 260 '#10306A' 20  # the question's window: a Y before it is lost
-  e2e_key y
-  e2e_until 20 eval '! e2e_running $E2E_GAME_PID' || e2e_fail "Yes did not end the game"
+  e2e_key_until y 20 eval '! e2e_running $E2E_GAME_PID' || e2e_fail "Yes did not end the game"
   [ -n "$WINE_GAME_CHILD" ] || return 0
   local status=0
   wait "$E2E_GAME_PID" || status=$?
