@@ -3,6 +3,7 @@
 // display mode.
 #include "app/MForm.h"
 #include "app/TextEntry.h"
+#include "game/online/NameBytes.h"
 #include "game/menus/MenuButton.h"
 #include "game/race/Dialogs.h"
 #include "media/DXInput/DXInput.h"
@@ -66,8 +67,7 @@ void TMForm::FormKeyPress(uint8_t& key) {
     if (key == Enter) MDXDrawClick();
     if (ActiveDialog == DialogCode::NewRecord) {
       if (key == Backspace) Race.PlayerName = DropLast(Race.PlayerName);
-      // Printable characters only: DEL (127) is a control byte of the code page too.
-      if (Race.PlayerName.size() < 12 && key >= 32 && key != 127)
+      if (Race.PlayerName.size() < 12 && NameByteTaken(key))
         Race.PlayerName = AppendLimited(Race.PlayerName, char(key), 10);
     }
     return;

@@ -36,6 +36,10 @@ constexpr const char* Steps[] = {
     "CREATE TABLE pending (id BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY, client TEXT NOT NULL,"
     " received BIGINT NOT NULL, name BYTEA NOT NULL, score INTEGER NOT NULL, bytes BYTEA NOT NULL);"
     "CREATE INDEX pending_claims ON pending (client, score);",
+    // A copy is no result: opening is a digest of the race's start and its first racing
+    // frames' controls (NULL for a shorter race and on rows proven before it was kept).
+    "ALTER TABLE results ADD COLUMN opening BIGINT;"
+    "CREATE INDEX results_opening ON results (opening) WHERE opening IS NOT NULL;",
 };
 // What a row is read as (see Rows).
 #define ROW_COLUMNS                                                                                 \
@@ -119,7 +123,8 @@ class TPostgresStore : public TScoreStore {
       TProvenStored stored;
       const std::string game = std::to_string(int64_t(result.Game)), race = std::to_string(int64_t(result.Race)),
                         score = std::to_string(e.Score), time = std::to_string(e.Time),
-                        since = std::to_string(result.MatchSince);
+                        since = std::to_string(result.MatchSince),
+                        opening = result.Opening ? std::to_string(int64_t(*result.Opening)) : std::string();
       // Seen before: the row as it is, the waiting replay let go.
       const auto seen = [&](TProvenStored::THow how, const char* sql, const std::string& key) {
         const char* values[] = {key.c_str()};
@@ -133,6 +138,28 @@ class TPostgresStore : public TScoreStore {
       };
       if (seen(TProvenStored::Again, "SELECT " ROW_COLUMNS " FROM results WHERE game = $1", game)) return stored;
       if (seen(TProvenStored::SameRace, "SELECT " ROW_COLUMNS " FROM results WHERE race = $1", race)) return stored;
+      if (result.Opening) {
+        // Servers proving two copies of one opening at once take turns here, so the second
+        // sees the first's row; the lock goes with the transaction.
+        const char* lockValues[] = {opening.c_str()};
+        TResult lock(PQexecParams(Conn, "SELECT pg_advisory_xact_lock(($1::bigint >> 32)::int, $1::bigint::bit(32)::int)",
+                                  1, nullptr, lockValues, nullptr, nullptr, 0));
+        Check(lock, PGRES_TUPLES_OK);
+        const char* values[] = {opening.c_str(), e.Name.data()};
+        const int lengths[] = {0, int(e.Name.size())};
+        const int formats[] = {0, 1};
+        TResult copied(PQexecParams(Conn,
+                                    "SELECT " ROW_COLUMNS " FROM results WHERE opening = $1 AND name <> $2"
+                                    " ORDER BY id LIMIT 1",
+                                    2, nullptr, values, lengths, formats, 1));
+        Check(copied, PGRES_TUPLES_OK);
+        if (PQntuples(copied.Handle) > 0) {
+          stored = {TProvenStored::Copy, Rows(copied).front()};
+          DropPendingRow(result.Pending);
+          Exec("COMMIT");
+          return stored;
+        }
+      }
       if (Stored("s.client = $1", e.Client, false, result.StoreSince) + result.Replay.size() >
               result.StoreBytesPerAddress ||
           Stored("s.name = $1", e.Name, true, result.StoreSince) + result.Replay.size() > result.StoreBytesPerName) {
@@ -156,19 +183,19 @@ class TPostgresStore : public TScoreStore {
       }
       if (stored.How == TProvenStored::Merged) {
         const std::string id = std::to_string(stored.Entry.Id);
-        const char* values[] = {game.c_str(), race.c_str(), id.c_str()};
-        TResult mark(PQexecParams(Conn, "UPDATE results SET game = $1, race = $2 WHERE id = $3", 3, nullptr, values,
-                                  nullptr, nullptr, 0));
+        const char* values[] = {game.c_str(), race.c_str(), id.c_str(), result.Opening ? opening.c_str() : nullptr};
+        TResult mark(PQexecParams(Conn, "UPDATE results SET game = $1, race = $2, opening = $4 WHERE id = $3", 4,
+                                  nullptr, values, nullptr, nullptr, 0));
         Check(mark, PGRES_COMMAND_OK);
       } else {
         const char* values[] = {e.Name.data(), score.c_str(), e.AddInfo.data(), time.c_str(), e.Client.c_str(),
-                                game.c_str(), race.c_str()};
-        const int lengths[] = {int(e.Name.size()), 0, int(e.AddInfo.size()), 0, 0, 0, 0};
-        const int formats[] = {1, 0, 1, 0, 0, 0, 0};
+                                game.c_str(), race.c_str(), result.Opening ? opening.c_str() : nullptr};
+        const int lengths[] = {int(e.Name.size()), 0, int(e.AddInfo.size()), 0, 0, 0, 0, 0};
+        const int formats[] = {1, 0, 1, 0, 0, 0, 0, 0};
         TResult insert(PQexecParams(Conn,
-                                    "INSERT INTO results (name, score, add_info, submitted, client, game, race)"
-                                    " VALUES ($1, $2, $3, $4, $5, $6, $7) RETURNING id",
-                                    7, nullptr, values, lengths, formats, 1));
+                                    "INSERT INTO results (name, score, add_info, submitted, client, game, race, opening)"
+                                    " VALUES ($1, $2, $3, $4, $5, $6, $7, $8) RETURNING id",
+                                    8, nullptr, values, lengths, formats, 1));
         Check(insert, PGRES_TUPLES_OK);
         stored = {TProvenStored::New, e};
         stored.Entry.Id = Int8(PQgetvalue(insert.Handle, 0, 0));

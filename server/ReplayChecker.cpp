@@ -126,6 +126,7 @@ TVerdict ReadVerdict(int status, const std::string& out, const std::string& err)
   v.AddInfo = line->Computed->AddInfo;
   v.Game = line->Computed->Checksum;
   v.Race = line->Race;
+  v.Opening = line->Opening;
   return v;
 }
 

@@ -54,6 +54,7 @@ struct TVerdict {
   std::string AddInfo;
   uint64_t Game = 0;  // the game's state checksum after its last frame
   std::optional<uint64_t> Race;  // the race's identity, once it ended
+  std::optional<uint64_t> Opening;  // the race's first 30 s of racing, once it ran so long
   std::string Proof;  // the replay as far as it proves the race (the whole one without it)
 };
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "game/online/NameBytes.h"
+
 namespace Scores {
 
 namespace {
@@ -29,18 +31,14 @@ std::optional<int32_t> PlainDecimal(std::string_view digits) {
   return int32_t(value);
 }
 
-// Windows-1251 has its control bytes below the space and at 0x7F (DEL); a name holds none.
-bool IsControl(char c) { return uint8_t(c) < 32 || uint8_t(c) == 0x7F; }
-
 }  // namespace
 
-bool PlainText(std::string_view text, size_t limit) {
-  return text.size() <= limit && std::none_of(text.begin(), text.end(), IsControl);
-}
+bool TakenName(std::string_view name) { return NameShowsAsItself(name, MaxNameBytes); }
 
 std::string KeptAddInfo(std::string_view text) {
   std::string kept(text.substr(0, StoredAddInfoBytes));
-  std::replace_if(kept.begin(), kept.end(), [](char c) { return uint8_t(c) < 32; }, ' ');
+  // Windows-1251 has its control bytes below the space and at 0x7F (DEL).
+  std::replace_if(kept.begin(), kept.end(), [](char c) { return uint8_t(c) < 32 || uint8_t(c) == 0x7F; }, ' ');
   return kept;
 }
 
@@ -86,7 +84,7 @@ std::optional<TSubmission> ParseRecord(std::string_view record, std::string* why
   result.Score = *score;
   result.Name = std::string(front.substr(0, scoreMark));
   result.AddInfo = std::string(body.substr(middle + Middle.size()));
-  if (!PlainText(result.Name, MaxNameBytes)) return Refuse(why, "name is longer than 10 bytes or has control bytes");
+  if (!TakenName(result.Name)) return Refuse(why, "name is empty, longer than 10 bytes or has a byte the name entry does not take");
   if (result.AddInfo.size() > MaxSentAddInfoBytes) return Refuse(why, "free text is longer than the game sends");
   result.AddInfo = KeptAddInfo(result.AddInfo);
   return result;

@@ -26,12 +26,12 @@ constexpr size_t StoredAddInfoBytes = 32;
 constexpr size_t MaxRecordBytes = (36 + MaxNameBytes + 10 + MaxSentAddInfoBytes + 4) / 5 * 5;
 constexpr size_t MaxCodeLength = MaxRecordBytes / 5 * 8;
 
-// At most limit bytes, none of them a control byte (DEL included): a name the game lets a
-// player type fits in MaxNameBytes.
-bool PlainText(std::string_view text, size_t limit);
+// A name the game's name entry can type, and not blank: at most MaxNameBytes, no control
+// byte and no byte that shows as nothing or as another (see game/online/NameBytes.h).
+bool TakenName(std::string_view name);
 
-// The free text as the table keeps it: its first StoredAddInfoBytes, control bytes below
-// the space as spaces.
+// The free text as the table keeps it: its first StoredAddInfoBytes, control bytes (DEL
+// too) as spaces.
 std::string KeptAddInfo(std::string_view text);
 
 // The record's bytes, or nothing when the code has a letter outside the alphabet, is
@@ -44,7 +44,7 @@ std::optional<std::string> DecodeCode(std::string_view code);
 // "|key=S|p=|add=" ends the score (the name cannot hold it in 10 bytes; the free text
 // comes after it), the score is the digits after the last "|score=" before it, and the
 // name is what lies before that. Nothing when any part is missing or out of bounds (a
-// name over 10 bytes or with control bytes, a free text over MaxSentAddInfoBytes, a score
+// name the name entry could not type, a free text over MaxSentAddInfoBytes, a score
 // that is not a plain decimal 0..2147483647, wrong padding); the reason goes to *why when
 // given. The free text comes back as it is kept (see StoredAddInfoBytes).
 std::optional<TSubmission> ParseRecord(std::string_view record, std::string* why = nullptr);

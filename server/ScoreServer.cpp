@@ -331,9 +331,9 @@ void TScoreServer::Proven(int64_t id, const std::string& client, TVerdict verdic
     case TVerdict::Proven: break;
   }
   // The name and free text the game would have sent; a forged start cannot put more there.
-  if (!PlainText(verdict.Name, MaxNameBytes)) {
+  if (!TakenName(verdict.Name)) {
     drop();
-    return reply(Plain(422, "The replay's name is not one the game's name entry takes"));
+    return reply(Plain(422, "The replay's name is empty or has a byte the game's name entry does not type"));
   }
   if (!verdict.Race) {
     drop();
@@ -344,6 +344,7 @@ void TScoreServer::Proven(int64_t id, const std::string& client, TVerdict verdic
   result.Entry = {verdict.Name, verdict.Score, KeptAddInfo(verdict.AddInfo), now, client};
   result.Game = verdict.Game;
   result.Race = *verdict.Race;
+  result.Opening = verdict.Opening;
   result.Replay = std::move(verdict.Proof);
   result.MatchSince = now - Settings.MatchSeconds;
   result.Pending = id;
@@ -360,6 +361,13 @@ void TScoreServer::Proven(int64_t id, const std::string& client, TVerdict verdic
         case TProvenStored::SameRace: {
           TAnswer answer = RowAnswer(409, stored.Entry, false);
           answer.Body.insert(answer.Body.size() - 2, ",\"why\":\"This race is proven already, in this row\"");
+          return reply(answer);
+        }
+        case TProvenStored::Copy: {
+          TAnswer answer = RowAnswer(409, stored.Entry, false);
+          answer.Body.insert(answer.Body.size() - 2,
+                             ",\"why\":\"This race is a copy of the race of this row: the same start and the same keys"
+                             " on the same frames for its first 30 seconds of racing\"");
           return reply(answer);
         }
         case TProvenStored::OverShare:

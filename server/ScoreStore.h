@@ -51,6 +51,9 @@ struct TProvenResult {
   uint64_t Game = 0;
   // The race's identity as the re-play found it: one race is on the table once.
   uint64_t Race = 0;
+  // The race's opening with its start (see the runner's verify line): the same under
+  // another name is a copy. Nothing for a race shorter than that.
+  std::optional<uint64_t> Opening;
   std::string Replay;  // what proves the race, for anyone to download
   // The same game's designed submission is looked for from this time on.
   int64_t MatchSince = 0;
@@ -67,6 +70,7 @@ struct TProvenStored {
     Merged,
     Again,     // this file was proven before
     SameRace,  // another file of a race proven before: that row
+    Copy,      // a race whose opening is that of a race proven under another name: that row
     OverShare, // the address or the name has stored its share of replays; nothing stored
   } How = New;
   TScoreEntry Entry;  // as the table has it now

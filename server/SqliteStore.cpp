@@ -35,6 +35,10 @@ constexpr const char* Steps[] = {
     "CREATE TABLE pending (id INTEGER PRIMARY KEY, client TEXT NOT NULL, received INTEGER NOT NULL,"
     " name BLOB NOT NULL, score INTEGER NOT NULL, bytes BLOB NOT NULL);"
     "CREATE INDEX pending_claims ON pending (client, score);",
+    // A copy is no result: opening is a digest of the race's start and its first racing
+    // frames' controls (NULL for a shorter race and on rows proven before it was kept).
+    "ALTER TABLE results ADD COLUMN opening INTEGER;"
+    "CREATE INDEX results_opening ON results (opening) WHERE opening IS NOT NULL;",
 };
 constexpr int SchemaVersion = int(std::size(Steps));
 // What a row is read as (see Row).
@@ -67,6 +71,13 @@ class TStatement {
   sqlite3* Db;
   sqlite3_stmt* Handle = nullptr;
 };
+
+void BindOpening(sqlite3_stmt* statement, int column, std::optional<uint64_t> opening) {
+  if (opening)
+    sqlite3_bind_int64(statement, column, sqlite3_int64(*opening));
+  else
+    sqlite3_bind_null(statement, column);
+}
 
 std::string Blob(sqlite3_stmt* row, int column) {
   const void* data = sqlite3_column_blob(row, column);
@@ -169,6 +180,21 @@ class TSqliteStore : public TScoreStore {
       if (seen(TProvenStored::SameRace, "SELECT " ROW_COLUMNS " FROM results WHERE race = ?",
                sqlite3_int64(result.Race)))
         return stored;
+      if (result.Opening) {
+        // One writer: nothing comes between this look and the row written below.
+        TStatement copied(Db, "SELECT " ROW_COLUMNS " FROM results WHERE opening = ? AND name <> ? ORDER BY id LIMIT 1");
+        sqlite3_bind_int64(*copied, 1, sqlite3_int64(*result.Opening));
+        sqlite3_bind_blob(*copied, 2, e.Name.data(), int(e.Name.size()), SQLITE_TRANSIENT);
+        const int rc = sqlite3_step(*copied);
+        copied.Check(rc);
+        if (rc == SQLITE_ROW) {
+          stored = {TProvenStored::Copy, Row(*copied)};
+          copied.Reset();
+          DropPendingRow(result.Pending);
+          Execute("COMMIT");
+          return stored;
+        }
+      }
       if (Stored("s.client = ?", e.Client, true, result.StoreSince) + result.Replay.size() > result.StoreBytesPerAddress ||
           Stored("s.name = ?", e.Name, false, result.StoreSince) + result.Replay.size() > result.StoreBytesPerName) {
         stored = {TProvenStored::OverShare, e};
@@ -189,18 +215,20 @@ class TSqliteStore : public TScoreStore {
       if (rc == SQLITE_ROW) {
         stored = {TProvenStored::Merged, Row(*match)};
         match.Reset();
-        TStatement mark(Db, "UPDATE results SET game = ?, race = ? WHERE id = ?");
+        TStatement mark(Db, "UPDATE results SET game = ?, race = ?, opening = ? WHERE id = ?");
         sqlite3_bind_int64(*mark, 1, game);
         sqlite3_bind_int64(*mark, 2, sqlite3_int64(result.Race));
-        sqlite3_bind_int64(*mark, 3, stored.Entry.Id);
+        BindOpening(*mark, 3, result.Opening);
+        sqlite3_bind_int64(*mark, 4, stored.Entry.Id);
         mark.Check(sqlite3_step(*mark));
       } else {
         TStatement insert(Db,
-                          "INSERT INTO results (name, score, add_info, submitted, client, game, race)"
-                          " VALUES (?, ?, ?, ?, ?, ?, ?)");
+                          "INSERT INTO results (name, score, add_info, submitted, client, game, race, opening)"
+                          " VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
         BindEntry(*insert, e);
         sqlite3_bind_int64(*insert, 6, game);
         sqlite3_bind_int64(*insert, 7, sqlite3_int64(result.Race));
+        BindOpening(*insert, 8, result.Opening);
         insert.Check(sqlite3_step(*insert));
         stored = {TProvenStored::New, e};
         stored.Entry.Id = sqlite3_last_insert_rowid(Db);

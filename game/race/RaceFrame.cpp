@@ -6,6 +6,7 @@
 #include "game/race/Hud.h"
 #include "game/race/MyCarSprite.h"
 #include "game/race/Race.h"
+#include "game/replay/Playback.h"
 #include "game/track/CaptionSprite.h"
 #include "game/track/TrackGenerator.h"
 #include "game/track/WallSprite.h"
@@ -45,11 +46,16 @@ void RunClock(TMForm& form) {
 void ReadControls(TMForm& form) {
   TMyCarSprite& boat = *form.Race.PlayerBoat;
   const TDXInputStates& states = form.MDXInput->States;
+  // A key that can change nothing here (the rudder of a wrecked boat, the brake of a boat
+  // at rest, the trigger without a gun) tells one race from another no more than idling.
+  const bool steers = boat.Controllable != 0, fire = states.test(isButton8) || form.CtrlHeld;
+  NoteRaceControls(form, steers && states.test(isUp), steers && boat.ForwardSpeed != 0 && states.test(isDown),
+                   steers && states.test(isLeft), steers && states.test(isRight), boat.UpgradeGun && fire);
   boat.ThrottleHeld = states.test(isUp);
   if (states.test(isDown)) boat.Brake();
   boat.LeftHeld = states.test(isLeft);
   boat.RightHeld = states.test(isRight);
-  if (states.test(isButton8) || form.CtrlHeld) {
+  if (fire) {
     if (!boat.Firing && boat.UpgradeGun) form.PlaySound("Shot");
     boat.Firing = 1;
   } else {

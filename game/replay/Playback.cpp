@@ -45,6 +45,9 @@ class TPlayback {
   bool RaceOver = false;
   std::optional<uint64_t> Race;
   std::optional<uint64_t> UnderLeaveQuestion;
+  uint32_t RacingFrames = 0;
+  uint64_t OpeningSoFar = 0;
+  std::optional<uint64_t> Opening;
   // What proves the race: the frames until the race screen is left, with the events that
   // did something there, and what the game had come to then.
   TReplayStreamWriter Proof;
@@ -90,15 +93,16 @@ bool RaceEnded(const TMForm& form) {
   return k == NewRecord || k == SendResult || k == Sending || k == GameOver;
 }
 
-uint64_t RaceIdentity(uint32_t seed, uint64_t race) {
-  uint64_t h = 0xcbf29ce484222325ull;
-  for (uint64_t v : {uint64_t(seed), race})
-    for (int i = 0; i < 8; ++i) {
-      h ^= uint8_t(v >> (8 * i));
-      h *= 0x100000001b3ull;
-    }
+constexpr uint64_t FnvBasis = 0xcbf29ce484222325ull;
+
+uint64_t FnvByte(uint64_t h, uint8_t byte) { return (h ^ byte) * 0x100000001b3ull; }
+
+uint64_t FnvWord(uint64_t h, uint64_t v) {
+  for (int i = 0; i < 8; ++i) h = FnvByte(h, uint8_t(v >> (8 * i)));
   return h;
 }
+
+uint64_t RaceIdentity(uint32_t seed, uint64_t race) { return FnvWord(FnvWord(FnvBasis, seed), race); }
 
 TReplayResult ResultNow(TMForm& form, uint32_t frames) {
   const TRaceState& r = form.Race;
@@ -190,6 +194,15 @@ int32_t PlaceOfKey(uint16_t key) {
 
 bool Watching(const TMForm& form) { return form.Replay.Playback != nullptr; }
 
+void NoteRaceControls(TMForm& form, bool up, bool down, bool left, bool right, bool fire) {
+  if (!Watching(form)) return;
+  TPlayback& p = Current(form);
+  if (p.RacingFrames == 0) p.OpeningSoFar = FnvWord(FnvBasis, p.Replay.Start.RandSeed);
+  if (p.RacingFrames >= OpeningFrames) return;
+  p.OpeningSoFar = FnvByte(p.OpeningSoFar, uint8_t(up | down << 1 | left << 2 | right << 3 | fire << 4));
+  if (++p.RacingFrames == OpeningFrames) p.Opening = p.OpeningSoFar;
+}
+
 void StartPlayback(TMForm& form, TReplay replay, TPlaybackView view) {
   CheckSimulation(replay, DataFingerprint(form));
   StopPlayback(form);
@@ -277,12 +290,16 @@ TPlaybackOutcome PlaybackOutcome(TMForm& form) {
                  o.Score == claim.Score && o.PlayerName == claim.PlayerName &&
                  o.EnteredTable == claim.EnteredTable && o.Sent == claim.Sent;
   o.Race = p.Race;
+  o.Opening = p.Opening;
   // The same start, the frames that prove the race and what they came to.
   TReplay proof;
   proof.Simulation = p.Replay.Simulation;
   proof.DataFingerprint = p.Replay.DataFingerprint;
   proof.StartedAt = p.Replay.StartedAt;
   proof.Start = p.Replay.Start;
+  // The local table decides only whether the name entry opens and where the result goes:
+  // its points do that, its names and extra numbers are the player's own business.
+  for (TReplayEntry& e : proof.Start.Table) e = {"", e.Points, 0, 0};
   proof.Result = p.ProofEnd ? *p.ProofEnd : ResultNow(form, p.Proof.Frames());
   proof.Stream = p.Proof.Finish();
   o.Proof = EncodeReplay(proof);

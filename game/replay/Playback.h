@@ -28,6 +28,15 @@ bool Watching(const TMForm& form);
 // over (the events after its last frame have been played too).
 bool PlayRecordedFrame(TMForm& form);
 
+// The race's opening: its first 2,000 racing frames (30 s of the race running; frames
+// under a pause, a question or a level's banner are none), as the controls the race read in
+// them. Two players never press the same keys on the same frames for that long, so a race
+// whose opening is another's on the same start is a copy of it.
+constexpr uint32_t OpeningFrames = 2000;
+// Told by the race frame as it reads the controls, before they act: the throttle, the
+// brake, the rudder both ways and the gun, each only where it can do something.
+void NoteRaceControls(TMForm& form, bool up, bool down, bool left, bool right, bool fire);
+
 // What the re-played game came to, beside what its file claims.
 struct TPlaybackOutcome {
   bool Reproduced = false;
@@ -40,6 +49,8 @@ struct TPlaybackOutcome {
   // the leave), whatever the boat's picture, the name or anything after it; nothing when
   // the replay ends inside the race.
   std::optional<uint64_t> Race;
+  // A digest of the start and the opening; nothing when the race ran for fewer frames.
+  std::optional<uint64_t> Opening;
   // The replay as far as it proves the race: to the moment the race screen is left (the
   // name entered and the sending answered), without the events that changed nothing
   // there; claims as the re-play computed them.

@@ -9,13 +9,13 @@ namespace {
 // The fields in the order the line has them.
 enum TField {
   Result, Score, Name, Add, Table, Sent, Frames, Checksum,
-  ClaimedScore, ClaimedName, ClaimedFrames, ClaimedChecksum, Simulation, Race, FieldCount
+  ClaimedScore, ClaimedName, ClaimedFrames, ClaimedChecksum, Simulation, Race, Opening, FieldCount
 };
 constexpr std::array<std::string_view, FieldCount> FieldNames = {
     "result",        "score",        "name",           "add",
     "table",         "sent",         "frames",         "checksum",
     "claimed_score", "claimed_name", "claimed_frames", "claimed_checksum",
-    "simulation",    "race"};
+    "simulation",    "race",         "opening"};
 constexpr std::array<std::string_view, 3> ResultNames = {"reproduced", "differs", "version"};
 
 template <typename T>
@@ -82,6 +82,7 @@ std::string WriteVerifyLine(const TVerifyLine& line) {
   values[ClaimedChecksum] = HexOfChecksum(line.ClaimedChecksum);
   values[Simulation] = std::to_string(line.Simulation);
   values[Race] = line.Race ? HexOfChecksum(*line.Race) : "-";
+  values[Opening] = line.Opening ? HexOfChecksum(*line.Opening) : "-";
   std::string text;
   for (size_t f = 0; f < FieldCount; ++f)
     text.append(f ? " " : "").append(FieldNames[f]).append("=").append(values[f]);
@@ -118,6 +119,7 @@ std::optional<TVerifyLine> ReadVerifyLine(std::string_view text) {
        Number(values[ClaimedFrames], line.ClaimedFrames) && Checksum16(values[ClaimedChecksum], line.ClaimedChecksum) &&
        Number(values[Simulation], line.Simulation);
   if (values[Race] != "-") ok = ok && Checksum16(values[Race], line.Race.emplace());
+  if (values[Opening] != "-") ok = ok && Checksum16(values[Opening], line.Opening.emplace());
   if (!ok) return std::nullopt;
   return line;
 }

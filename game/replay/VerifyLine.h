@@ -4,7 +4,7 @@
 // stay as they are, and a new field goes at the end.
 //
 //   result=.. score=.. name=.. add=.. table=.. sent=.. frames=.. checksum=.. claimed_score=..
-//   claimed_name=.. claimed_frames=.. claimed_checksum=.. simulation=.. race=..
+//   claimed_name=.. claimed_frames=.. claimed_checksum=.. simulation=.. race=.. opening=..
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -33,6 +33,9 @@ struct TVerifyLine {
   uint16_t Simulation = 0;
   // The race's identity as the re-play computed it; nothing when the race never ended.
   std::optional<uint64_t> Race;
+  // The race's opening with its start (see Playback.h); nothing when it ran for fewer
+  // racing frames.
+  std::optional<uint64_t> Opening;
   bool operator==(const TVerifyLine&) const = default;
 };
 

@@ -38,8 +38,9 @@ TEST_F(RaceDialogs, ARecordGameEndsThroughNameEntryAndTheSendQuestionOnTheHighSc
   EXPECT_EQ(FramesWhile(DialogCode::GameOver), 135);  // 2000 ms
   ASSERT_EQ(Form().ActiveDialog, DialogCode::NewRecord);
   ASSERT_NE(Form().Dialog.Window, nullptr);
-  // The previous name is offered again; at most ten printable characters (DEL is none).
-  Type("\x08" "a-\x7F\xC6 0123456789");
+  // The previous name is offered again; at most ten characters that show as themselves
+  // (not DEL, 0x98, the no-break space or the soft hyphen).
+  Type("\x08" "a-\x7F\x98\xA0\xAD\xC6 0123456789");
   EXPECT_EQ(Race().PlayerName, "Olga-\xC6 012");
   Enter();
   EXPECT_EQ(Form().HighScoreTable.HighScores[10].Name, "Olga-\xC6 012");
@@ -57,6 +58,21 @@ TEST_F(RaceDialogs, ARecordGameEndsThroughNameEntryAndTheSendQuestionOnTheHighSc
   // The main menu slides in and opens the high scores by itself.
   for (int i = 0; i < 1000 && Form().CurrentScreen == ScreenCode::MainMenu; ++i) Frames(1);
   EXPECT_EQ(Form().CurrentScreen, ScreenCode::HighScores);
+}
+
+// As the game always did: Enter takes an empty name into the local table (games recorded
+// so re-play the same); the score server refuses such a name when it is sent.
+TEST_F(RaceDialogs, EnterTakesAnEmptyNameIntoTheLocalTable) {
+  Race().Score = 501;
+  Race().PlayerName = "";
+  GameOverNow(Form());
+  FramesWhile(8);
+  ASSERT_EQ(Form().ActiveDialog, 5);
+  Type("\xAD\xA0");
+  Enter();
+  EXPECT_EQ(Form().HighScoreTable.HighScores[10].Name, "");
+  EXPECT_EQ(Form().HighScoreTable.HighScores[10].Points, 501);
+  EXPECT_EQ(Form().ActiveDialog, 6);
 }
 
 TEST_F(RaceDialogs, AGameOverWithoutARecordGoesStraightBackToTheMenu) {

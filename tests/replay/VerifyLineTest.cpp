@@ -11,16 +11,16 @@ namespace {
 constexpr const char* Reproduced =
     "result=reproduced score=835 name=C8F0E0 add=5F5F5F5F5F5F5F table=1 sent=0 frames=10226 "
     "checksum=f10daf0a39500fdf claimed_score=835 claimed_name=C8F0E0 claimed_frames=10226 "
-    "claimed_checksum=f10daf0a39500fdf simulation=1 race=2e9e6d8ae7a3a026";
+    "claimed_checksum=f10daf0a39500fdf simulation=1 race=2e9e6d8ae7a3a026 opening=d77be07560b1921d";
 
 TEST(VerifyLine, ReadsAndWritesBackEveryByte) {
   const std::string version =
       "result=version score=- name=- add=- table=- sent=- frames=- checksum=- claimed_score=-5 claimed_name= "
-      "claimed_frames=0 claimed_checksum=0000000000000001 simulation=2 race=-";
+      "claimed_frames=0 claimed_checksum=0000000000000001 simulation=2 race=- opening=-";
   const std::string extremes =
       "result=differs score=-2147483648 name=00FF add= table=0 sent=1 frames=4294967295 checksum=ffffffffffffffff "
       "claimed_score=2147483647 claimed_name=FF00 claimed_frames=1 claimed_checksum=0000000000000000 "
-      "simulation=65535 race=0000000000000000";
+      "simulation=65535 race=0000000000000000 opening=ffffffffffffffff";
   for (const std::string& text : {std::string(Reproduced), version, extremes}) {
     SCOPED_TRACE(text);
     const auto line = ReadVerifyLine(text);
@@ -35,6 +35,7 @@ TEST(VerifyLine, ReadsAndWritesBackEveryByte) {
   EXPECT_TRUE(line->Computed->Table);
   EXPECT_FALSE(line->Computed->Sent);
   EXPECT_EQ(line->Race, 0x2e9e6d8ae7a3a026u);
+  EXPECT_EQ(line->Opening, 0xd77be07560b1921du);
 }
 
 TEST(VerifyLine, RefusesALineNotReadWhole) {
@@ -65,6 +66,8 @@ TEST(VerifyLine, RefusesALineNotReadWhole) {
       {"computed fields half missing", with("score=835", "score=-")},
       {"a claim missing", with("claimed_frames=10226", "claimed_frames=-")},
       {"a race that is not a checksum", with("race=2e9e6d8ae7a3a026", "race=x")},
+      {"a short opening", with("opening=d77be07560b1921d", "opening=d77be07560b1921")},
+      {"the line as it was before the opening", with(" opening=d77be07560b1921d", "")},
   };
   for (const auto& c : cases) EXPECT_FALSE(ReadVerifyLine(c.Text)) << c.What << ": " << c.Text;
 }

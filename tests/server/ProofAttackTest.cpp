@@ -13,7 +13,9 @@
 #include <optional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
+#include <map>
 #include <thread>
 
 #include "game/replay/ReplayFile.h"
@@ -79,6 +81,91 @@ TEST(ProvenResults, OneRaceIsProvenOnceWhateverElseItsFileSays) {
   EXPECT_EQ(Count(page, "class=\"proven\""), 1u) << page;
   EXPECT_EQ(Count(page, "<td class=\"score\">835"), 1u) << page;
   EXPECT_EQ(page.find(">Tom<"), std::string::npos);
+  EXPECT_EQ(server.Child.Stop(SIGTERM), 0);
+}
+
+// A race's opening (the runner's opening=) is the controls the race read in its first
+// 2,000 racing frames, and nothing else a thief could change to dodge it cheaply.
+TEST(ProvenResults, ARacesOpeningIsTheControlsItReadInItsFirstThirtySecondsOfRacing) {
+  const TReplay sent = SentReplay();
+  const std::string opening = Verified(sent)["opening"];
+  ASSERT_EQ(opening.size(), 16u) << opening;
+  // The sent game with each frame in [from, to) changed.
+  const auto changed = [&](uint32_t from, uint32_t to, std::function<void(TReplayInput&)> change) {
+    return Rewritten(sent, [=](const TReplayItem& item, uint32_t frame, TReplayStreamWriter& out) {
+      TReplayItem copy = item;
+      if (item.Kind == TReplayItem::Frame && frame >= from && frame < to) change(copy.Input);
+      Put(out, copy);
+    });
+  };
+  const TReplay events = Rewritten(sent, [](const TReplayItem& item, uint32_t frame, TReplayStreamWriter& out) {
+    if (item.Kind == TReplayItem::Frame && frame >= 300 && frame < 310) {
+      out.Event({TReplayEventKind::Char, 'a', 0, 0});
+      out.Event({TReplayEventKind::Pointer, 0, int32_t(300 + frame), 300});
+    }
+    Put(out, item);
+  });
+  const TReplay leftEarly = Rewritten(sent, [](const TReplayItem& item, uint32_t frame, TReplayStreamWriter& out) {
+    if (item.Kind == TReplayItem::Frame && frame == 1500) {
+      out.Frame({Held::Escape, 0, 1});
+      out.Frame({Held::Yes, 0, 1});
+    }
+    Put(out, item);
+  });
+  const struct {
+    const char* What;
+    TReplay Replay;
+    bool Same;
+  } Cases[] = {
+      {"a long pause let go with the throttle (the same race)", Paused(500, true), true},
+      {"a pause let go without the throttle", Paused(500, false), false},
+      {"frames late by two more moves", changed(400, 420, [](TReplayInput& in) { in.Lag = 3; }), true},
+      {"Y and N held in the race", changed(300, 400, [](TReplayInput& in) { in.States |= Held::Yes | Held::No; }), true},
+      {"the trigger pulled without a gun", changed(300, 400, [](TReplayInput& in) { in.States |= Held::Fire; }), true},
+      {"characters typed and the pointer moved in the race", events, true},
+      {"the rudder held for a frame", changed(2000, 2001, [](TReplayInput& in) { in.States |= Held::Left; }), false},
+      {"the throttle let go for a frame", changed(2000, 2001, [](TReplayInput& in) { in.States = 0; }), false},
+      {"its first 9,000 frames, then braked and left: another race", DecodeReplay(Bytes(BrakedCopy(9000, 9033))),
+       true},
+  };
+  for (const auto& c : Cases) {
+    std::map<std::string, std::string> fields = Verified(c.Replay);
+    EXPECT_EQ(fields["opening"] == opening, c.Same) << c.What << ": " << fields["opening"];
+  }
+  EXPECT_EQ(Verified(leftEarly)["opening"], "-") << "a race left after 1,500 frames";
+}
+
+TEST(ProvenResults, ACopyOfARacesOpeningIsNoResultUnderAnotherName) {
+  // Each keeps the sent game's first frames, brakes for half a second and is left later.
+  const std::string at2600 = BrakedCopy(2600, 3000, "Tom"), at9000 = BrakedCopy(9000, 9033, "Tom"),
+                    early = BrakedCopy(300, 3000, "Tom"), own = BrakedCopy(2600, 3000);
+  TTempDir dir;
+  TServer server(dir.Path / "scores.db");
+  const std::string player = "127.0.0.1";
+  const TResponse first = PostReplay(server.Port, SentGame(), player);
+  ASSERT_EQ(first.Status, 201) << first.Body;
+  const std::string row = first.Body.substr(0, first.Body.find(','));  // {"id":N
+  const struct {
+    const char* What;
+    const std::string& Body;
+    std::string From;
+    int Status;
+  } Cases[] = {
+      {"its first 2,600 frames under another name", at2600, "127.0.17.1", 409},
+      {"its first 9,000 frames under another name", at9000, "127.0.17.2", 409},
+      {"braked in its first seconds, under another name", early, "127.0.17.3", 201},
+      {"its first 2,600 frames under the same name", own, player, 201},
+  };
+  for (const auto& c : Cases) {
+    const TResponse answer = PostReplay(server.Port, c.Body, c.From);
+    EXPECT_EQ(answer.Status, c.Status) << c.What << ": " << answer.Body;
+    if (c.Status != 409) continue;
+    EXPECT_EQ(answer.Body.rfind(row + ",", 0), 0u) << c.What << ": the copied row is named: " << answer.Body;
+    EXPECT_NE(answer.Body.find("\"why\":\"This race is a copy"), std::string::npos) << c.What << ": " << answer.Body;
+  }
+  const std::string json = Fetch(server.Port, PageTarget + "&format=json").Body;
+  EXPECT_EQ(Count(json, "\"proven\":true"), 3u) << json;
+  EXPECT_EQ(Count(json, "\"name\":\"Tom\""), 1u) << json;
   EXPECT_EQ(server.Child.Stop(SIGTERM), 0);
 }
 

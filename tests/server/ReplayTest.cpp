@@ -50,6 +50,11 @@ void ProveTheSentGame(const TServer& server) {
   EXPECT_EQ(copy.Status, 409);
   EXPECT_EQ(JsonFault(copy.Body), "") << copy.Body;
   EXPECT_EQ(copy.Body.substr(0, copy.Body.find(',')), proven.Body.substr(0, proven.Body.find(',')));
+  // So is another race that copies its first 30 seconds of racing.
+  const TResponse braked = PostReplay(server.Port, BrakedCopy(2600, 3000, "Tom"), "127.0.7.201");
+  EXPECT_EQ(braked.Status, 409) << braked.Body;
+  EXPECT_EQ(braked.Body.substr(0, braked.Body.find(',')), proven.Body.substr(0, proven.Body.find(',')));
+  EXPECT_NE(braked.Body.find("is a copy"), std::string::npos) << braked.Body;
 
   const std::string all = Fetch(server.Port, PageTarget).Body;
   EXPECT_EQ(Count(all, "<td class=\"score\">835"), 1u) << all;
@@ -81,12 +86,21 @@ void ProveTheSentGame(const TServer& server) {
   EXPECT_EQ(kept.Result.Score, SentScore);
   EXPECT_EQ(kept.Result.PlayerName, SentName);
   EXPECT_LT(kept.Result.Frames, SentReplay().Result.Frames) << "the idle frames after the game are kept";
+  // The player's local table goes as far as the race needs it: its points, no names.
+  for (size_t i = 0; i < kept.Start.Table.size(); ++i) {
+    EXPECT_EQ(kept.Start.Table[i], (TReplayEntry{"", SentReplay().Start.Table[i].Points, 0, 0})) << i;
+  }
+  ASSERT_NE(SentReplay().Start.Table[0].Name, "");
   {
     TTempDir check;
     std::ofstream(check.Path / "kept.replay", std::ios::binary) << download.Body;
     TChild runner({SPRAYRUSH_RUNNER, "--verify", (check.Path / "kept.replay").string()}, true);
     EXPECT_EQ(runner.ReadAll(60000).rfind("result=reproduced ", 0), 0u);
   }
+  // Without the table's names it is still that race: sent, it names the row.
+  const TResponse downloaded = PostReplay(server.Port, download.Body, "127.0.7.202");
+  EXPECT_EQ(downloaded.Status, 409) << downloaded.Body;
+  EXPECT_EQ(downloaded.Body.substr(0, downloaded.Body.find(',')), proven.Body.substr(0, proven.Body.find(',')));
   EXPECT_EQ(Fetch(server.Port, "/replays?id=999").Status, 404);
   EXPECT_EQ(Fetch(server.Port, "/replays?id=x").Status, 400);
 }
@@ -97,7 +111,7 @@ TEST(ProvenResults, TheRunnersAnswerIsReadAsOneVerdict) {
   const std::string claims =
       " claimed_score=835 claimed_name=C8F0E0 claimed_frames=10226 claimed_checksum=f10daf0a39500fdf simulation=1";
   const std::string proven = "result=reproduced score=835 name=C8F0E0 add=5F5F5F5F5F5F5F table=1 sent=1 "
-                             "frames=10226 checksum=f10daf0a39500fdf" + claims + " race=2e9e6d8ae7a3a026\n";
+                             "frames=10226 checksum=f10daf0a39500fdf" + claims + " race=2e9e6d8ae7a3a026 opening=d77be07560b1921d\n";
   const auto sentZero = [&] { std::string t = proven; return t.replace(t.find("sent=1"), 6, "sent=0"); };
   const struct {
     const char* What;
@@ -111,10 +125,10 @@ TEST(ProvenResults, TheRunnersAnswerIsReadAsOneVerdict) {
       {"a line cut short", 0, proven.substr(0, 40), "", TVerdict::Unavailable, "cannot be read"},
       {"another end", 3,
        "result=differs score=1 name=C8F0E0 add=5F5F5F5F5F5F5F table=1 sent=1 frames=10226 "
-       "checksum=f10daf0a39500fdf" + claims + " race=-\n",
+       "checksum=f10daf0a39500fdf" + claims + " race=- opening=-\n",
        "", TVerdict::Refused, "the game's own simulation gives score 1 where the file claims 835"},
       {"another version", 3, "result=version score=- name=- add=- table=- sent=- frames=- checksum=-" + claims +
-       " race=-\n", "sprayrush-run: -: simulation version 2\n", TVerdict::Refused, "re-played here: -: simulation"},
+       " race=- opening=-\n", "sprayrush-run: -: simulation version 2\n", TVerdict::Refused, "re-played here: -: simulation"},
       {"damaged", 2, "", "sprayrush-run: -: the replay is damaged (cut)\n", TVerdict::Damaged, "damaged: -: the"},
       {"the runner failed", 1, "", "sprayrush-run: no data\n", TVerdict::Unavailable, "(status 1): no data"},
   };
@@ -130,6 +144,7 @@ TEST(ProvenResults, TheRunnersAnswerIsReadAsOneVerdict) {
   EXPECT_EQ(v.AddInfo, "_______");
   EXPECT_EQ(v.Game, 0xf10daf0a39500fdfu);
   EXPECT_EQ(v.Race, 0x2e9e6d8ae7a3a026u);
+  EXPECT_EQ(v.Opening, 0xd77be07560b1921du);
 }
 
 TEST(ProvenResults, AReplayProvesItsSubmissionOnceInATableMadeByTheFirstServer) {
@@ -189,6 +204,15 @@ TEST(ProvenResults, AlteredForgedAndDamagedReplaysAreRefusedAndNothingIsProven) 
   }));
   TReplay newer = DecodeReplay(sent);
   newer.Simulation = SimulationVersion + 1;
+  // Names the table does not take: none typed, and a soft hyphen forged into the name the
+  // name entry offers again (it does not type one).
+  const std::string nameless = Reclaimed(Rewritten(SentReplay(), [](const TReplayItem& item, uint32_t,
+                                                                    TReplayStreamWriter& out) {
+    if (!(item.Kind == TReplayItem::Event && item.Ev.Kind == TReplayEventKind::Char && item.Ev.Char >= 0xC0))
+      Put(out, item);
+  }));
+  TReplay hyphen = SentReplay();
+  hyphen.Start.PlayerName = "\xAD";
   std::vector<uint8_t> flipped = sent;
   flipped[flipped.size() / 2] ^= 0x10;
 
@@ -205,6 +229,8 @@ TEST(ProvenResults, AlteredForgedAndDamagedReplaysAreRefusedAndNothingIsProven) 
       {"a game not sent", Text(EncodeReplay(unsent)), 422, "did not send"},
       {"a game not sent that claims it was", claimsSent, 422, "a game that did not send its result"},
       {"another simulation", Text(EncodeReplay(newer)), 422, "simulation version"},
+      {"an empty name", nameless, 422, "name is empty or"},
+      {"a soft hyphen in the name", Reclaimed(hyphen), 422, "name is empty or"},
       {"a flipped byte", Text(flipped), 400, "damaged"},
       {"cut short", SentGame().substr(0, SentGame().size() / 2), 400, "damaged"},
       {"not a replay", "hello\n", 400, "not a replay"},

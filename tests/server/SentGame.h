@@ -98,9 +98,8 @@ inline TReplay Paused(uint32_t frames, bool sameRace, bool braking = false, uint
   });
 }
 
-// The replay with the claims its own re-play gives, as a cheat makes them with the
-// runner's --verify; the sent flag stays as the file has it.
-inline std::string Reclaimed(TReplay replay) {
+// The fields of the runner's --verify line for the replay.
+inline std::map<std::string, std::string> Verified(const TReplay& replay) {
   TTempDir dir;
   const auto bytes = EncodeReplay(replay);
   std::ofstream(dir.Path / "r.replay", std::ios::binary)
@@ -114,6 +113,13 @@ inline std::string Reclaimed(TReplay replay) {
     if (const size_t equals = item.find('='); equals != std::string::npos)
       fields[item.substr(0, equals)] = item.substr(equals + 1);
   if (fields["score"].empty() || fields["score"] == "-") throw std::runtime_error("no verdict: " + line);
+  return fields;
+}
+
+// The replay with the claims its own re-play gives, as a cheat makes them with the
+// runner's --verify; the sent flag stays as the file has it.
+inline std::string Reclaimed(TReplay replay) {
+  std::map<std::string, std::string> fields = Verified(replay);
   std::string name;
   for (size_t i = 0; i + 1 < fields["name"].size(); i += 2)
     name += char(std::stoi(fields["name"].substr(i, 2), nullptr, 16));
@@ -139,6 +145,40 @@ inline TReplay Renamed(const TReplay& replay, const std::string& three) {
 
 // The sent game with "Tom" typed for its name, its claims made again: a thief's copy.
 inline std::string TomsGame() { return Reclaimed(Renamed(SentReplay(), "Tom")); }
+
+// Input states of the race's keys, as the frame loop records them.
+namespace Held {
+inline constexpr uint64_t Up = 1, Down = 2, Left = 4, Pause = 1 << 7, Escape = 1 << 8, Yes = 1 << 9, No = 1 << 10,
+                          Fire = 1 << 11;
+}
+
+// The sent game as a thief edits a downloaded race: its first `kept` frames as they are,
+// then the brake for half a second and the throttle again until frame `leave`; there the
+// race is left (Escape, Yes) and the game goes on as the sent one did from its name entry
+// (the name typed as `name`, three letters, when given) to the sending's answer; its
+// local table's last entry lowered, so the name entry opens whatever the score. Claims
+// made again.
+inline std::string BrakedCopy(uint32_t kept, uint32_t leave, const std::string& name = "") {
+  const TReplay sent = SentReplay();
+  TReplayStreamReader in(sent.Stream);
+  TReplayStreamWriter out;
+  TReplayItem item = in.Next();
+  for (uint32_t frame = 0; item.Kind != TReplayItem::End; item = in.Next()) {
+    if (item.Kind == TReplayItem::Frame && frame++ == kept) break;
+    Put(out, item);
+  }
+  for (int i = 0; i < 33; ++i) out.Frame({Held::Down, 0, 1});
+  while (out.Frames() < leave) out.Frame({Held::Up, 0, 1});
+  for (uint64_t keys : {Held::Escape, uint64_t(0), Held::Yes, uint64_t(0)}) out.Frame({keys, 0, 1});
+  while (item.Kind != TReplayItem::End && !(item.Kind == TReplayItem::Event && item.Ev.Kind == TReplayEventKind::Char))
+    item = in.Next();
+  for (; item.Kind != TReplayItem::End; item = in.Next()) Put(out, item);
+  TReplay copy = sent;
+  copy.Start.Table[9].Points = -1;
+  copy.Stream = out.Finish();
+  copy.Result.Frames = out.Frames();
+  return Reclaimed(name.empty() ? copy : Renamed(copy, name));
+}
 
 // Whether the JSON table has a proven row under the name.
 inline bool ProvenRow(const std::string& json, const std::string& name) {

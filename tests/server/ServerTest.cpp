@@ -41,7 +41,7 @@ TEST(ScoreServer, TheGameSendsAndThePageShowsItAcrossARestart) {
     TResultSender sender;
     sender.Start(client, SubmitUrlFor(server, "\xC8\xE2\xE0\xED|<1>", 1234, "_______"));
     sender.Wait();
-    SubmitResult(client, SubmitUrlFor(server, "", 77, ""));
+    SubmitResult(client, SubmitUrlFor(server, "Ann", 77, ""));
     const std::string page = client.Get(server.PageUrl());
     EXPECT_NE(page.find("\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD|&lt;1&gt;"), std::string::npos) << page;
     EXPECT_NE(page.find(">1234<"), std::string::npos);

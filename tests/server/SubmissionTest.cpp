@@ -51,14 +51,14 @@ class TMemoryStore : public TScoreStore {
   std::vector<TScoreEntry> Entries;
 };
 
-TEST(ScoreRecord, EveryRecordTheGameCanSendReadsBackAsSent) {
+TEST(ScoreRecord, EveryRecordWithANameOnTheTableReadsBackAsSent) {
   const struct {
     std::string Name;
     int32_t Score;
     std::string Add;
   } Cases[] = {
       {"Ab", 1234, "_______"},
-      {"", 0, ""},
+      {" x ", 0, ""},
       {"|", 5, "|"},
       {"a|b", 7, "x|y"},
       {"|score=1", 2, "|z=0"},
@@ -67,7 +67,7 @@ TEST(ScoreRecord, EveryRecordTheGameCanSendReadsBackAsSent) {
       {"x|add=", 5, "|key=S|p="},
       {"|z=000", 6, "0000"},
       {"\xC8\xE2\xE0\xED \xCF\xE5\xF2\xF0\xEE", 2147483647, "\xF2\xE5\xEA\xF1\xF2 1234"},
-      {"<b>&\"'", 1, "\x98\x7F"},
+      {"<b>&\"'", 1, "\x98\xAD"},
   };
   for (const auto& c : Cases) {
     const auto record = DecodeCode(GameCode(c.Name, c.Score, c.Add));
@@ -92,6 +92,12 @@ TEST(ScoreRecord, MalformedRecordsAreRefused) {
       Padded("type=0|name=Abcdefghijk|score=1|key=S|p=|add=x|z="),
       Padded("type=0|name=A\x01|score=1|key=S|p=|add=x|z="),
       Padded("type=0|name=A\x7F|score=1|key=S|p=|add=x|z="),
+      // Names that show as nothing, or as another name.
+      Padded("type=0|name=|score=1|key=S|p=|add=x|z="),
+      Padded("type=0|name=   |score=1|key=S|p=|add=x|z="),
+      Padded("type=0|name=A\xAD|score=1|key=S|p=|add=x|z="),
+      Padded("type=0|name=A\xA0" "b|score=1|key=S|p=|add=x|z="),
+      Padded("type=0|name=\x98|score=1|key=S|p=|add=x|z="),
       Padded("type=0|name=Ab|score=-1|key=S|p=|add=x|z="),
       Padded("type=0|name=Ab|score=2147483648|key=S|p=|add=x|z="),
       Padded("type=0|name=Ab|score=01|key=S|p=|add=x|z="),
@@ -257,7 +263,7 @@ TEST(ScoreRecord, AnyFreeTextTheGameSendsIsKeptClippedWithControlBytesAsSpaces) 
   } Cases[] = {
       {"0123456789abcdefghijklmnopqrstuvwxyz", "0123456789abcdefghijklmnopqrstuv"},
       {std::string(MaxSentAddInfoBytes, '\xE0'), std::string(StoredAddInfoBytes, '\xE0')},
-      {"a\tb\x01" "c\x1F", "a b c "},
+      {"a\tb\x01" "c\x1F" "d\x7F", "a b c d "},
       {"|key=S|p=|add=|z=", "|key=S|p=|add=|z="},
       {"", ""},
   };

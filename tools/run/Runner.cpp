@@ -265,7 +265,10 @@ void PrintVerdict(TVerifyLine::TResult result, const TReplay& replay, const TPla
   line.ClaimedFrames = claim.Frames;
   line.ClaimedChecksum = claim.Checksum;
   line.Simulation = replay.Simulation;
-  if (o) line.Race = o->Race;
+  if (o) {
+    line.Race = o->Race;
+    line.Opening = o->Opening;
+  }
   std::cout << WriteVerifyLine(line) << '\n';
 }
 
@@ -320,7 +323,7 @@ int RunScript(const std::string& scriptName, const std::string& recordFile, bool
 bool WriteProof(const TPlaybackOutcome& whole, const std::string& proofFile) {
   TRun again(false, TLanguage::Russian);
   const TPlaybackOutcome proof = again.Replay(DecodeReplay(whole.Proof), true);
-  if (!proof.Reproduced || proof.Race != whole.Race) return false;
+  if (!proof.Reproduced || proof.Race != whole.Race || proof.Opening != whole.Opening) return false;
   std::ofstream out(Platform::PathFromUtf8(proofFile), std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(whole.Proof.data()), std::streamsize(whole.Proof.size()));
   return bool(out.flush());
