@@ -114,7 +114,7 @@ void TMForm::ClickOnMenuQuestion() {
     return;
   }
   if (HotButton == 11) {
-    ResetHighScores(HighScoreTable);
+    ResetHighScores(HighScoreTable, Texts(*this).DefaultName);
     CloseDialog(*this);
   } else if (HotButton == 12) {
     CloseDialog(*this);

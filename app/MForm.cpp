@@ -121,10 +121,11 @@ void TMForm::FormCreate() {
   RandomGen.Randomize();
   FrameStepMs = 15;
   SpeedScale = 0.5;
-  LoadHighScores(HighScoreTable);
+  // A new table is made in the language the game speaks; one on the disk stays as it is.
+  LoadHighScores(HighScoreTable, HighScoreFile, Texts(*this).DefaultName);
   LoadOptions(Options, HighScoreTable.StoredSignature);
   // A table edited outside the game, or one without its options file, starts afresh.
-  if (!HighScoresValid(HighScoreTable)) ResetHighScores(HighScoreTable);
+  if (!HighScoresValid(HighScoreTable)) ResetHighScores(HighScoreTable, Texts(*this).DefaultName);
   ApplyDisplayMode();
   PrepareTextStyles(*this);
   ResetKeyEdges();

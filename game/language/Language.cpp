@@ -9,6 +9,8 @@
 #include "game/persist/SaveFile.h"
 #include "game/persist/TextLines.h"
 #include "media/DXDraws/PictureCollection.h"
+#include "media/Platform/Paths.h"
+#include "media/Platform/System.h"
 
 namespace {
 
@@ -67,11 +69,34 @@ const TTexts& TextsOf(TLanguage language) { return *Info(language).Texts; }
 
 const TTexts& Texts(const TMForm& form) { return TextsOf(form.Language.Current); }
 
-TLanguage LoadLanguage(const std::string& gamePath) {
-  if (!FileReadable(gamePath)) return TLanguage::Russian;
+std::optional<TLanguage> LoadLanguage(const std::string& gamePath) {
+  if (!FileReadable(gamePath)) return std::nullopt;
   const auto lines = ReadTextLines(gamePath, 1);
-  if (!lines) return TLanguage::Russian;
-  return LanguageOfCode((*lines)[0]).value_or(TLanguage::Russian);
+  if (!lines) return std::nullopt;
+  return LanguageOfCode((*lines)[0]);
+}
+
+std::optional<TLanguage> InstallerLanguage() {
+  const std::string marker(Platform::InstalledMarker);
+  if (!FileReadable(marker)) return std::nullopt;
+  // An older installer's marker has its one line: no language.
+  const auto lines = ReadTextLines(marker, 2);
+  if (!lines) return std::nullopt;
+  constexpr std::string_view key = "language=";
+  const std::string& line = (*lines)[1];
+  if (line.rfind(key, 0) != 0) return std::nullopt;
+  return LanguageOfCode(std::string_view(line).substr(key.size()));
+}
+
+TLanguage LanguageOfLocale(std::string_view tag) {
+  // "ll", then "_CC", "-CC", ".charset" or "@modifier"; "C" and "POSIX" name no language.
+  const std::string_view language = tag.substr(0, tag.find_first_of("_-.@"));
+  std::string lower;
+  for (char c : language) lower += char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (lower.empty() || lower == "c" || lower == "posix") return TLanguage::Russian;
+  for (std::string_view reads : {"ru", "uk", "be", "kk"})
+    if (lower == reads) return TLanguage::Russian;
+  return TLanguage::English;
 }
 
 void SaveLanguage(TLanguage language, const std::string& gamePath) {
@@ -86,7 +111,15 @@ void StartLanguage(TMForm& form) {
   s.Shared->Items.KeepPictures = false;
   s.Shared->Items.SizesOnly = form.LogicOnly;
   s.Shared->LoadFromFile("Data\\Res\\Languages.dxg");
-  if (!s.Chosen) s.Current = LoadLanguage();
+  if (!s.Chosen) {
+    std::optional<TLanguage> language = LoadLanguage();
+    if (!language) language = InstallerLanguage();
+    if (!language) {
+      const auto tags = Platform::PreferredLanguages();
+      language = LanguageOfLocale(tags.empty() ? "" : tags.front());
+    }
+    s.Current = *language;
+  }
   ApplyLanguagePictures(form);
 }
 

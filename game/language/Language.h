@@ -43,13 +43,21 @@ const TTexts& TextsOf(TLanguage language);
 // The texts of the language in use.
 const TTexts& Texts(const TMForm& form);
 
-// The language kept in the file; Russian when it is missing or names none we speak.
-TLanguage LoadLanguage(const std::string& gamePath = LanguageFile);
+// The language kept in the file; none when it is missing or names none we speak.
+std::optional<TLanguage> LoadLanguage(const std::string& gamePath = LanguageFile);
+// The language the Windows installer was run in, which it notes in its marker file beside
+// the program ("language=en"); none for a game not installed by it.
+std::optional<TLanguage> InstallerLanguage();
+// The language for a locale or language tag of the system ("en_US.UTF-8", "ru-RU", "uk"):
+// Russian for the languages whose readers read it, and for the C locale and none at all,
+// as the game has always spoken; English for every other.
+TLanguage LanguageOfLocale(std::string_view tag);
 // Raises ESaveError and keeps the old file when writing fails.
 void SaveLanguage(TLanguage language, const std::string& gamePath = LanguageFile);
 
-// At start, once the picture libraries are loaded: the language of the command line or of
-// the file, with its pictures, and the switch's.
+// At start, once the picture libraries are loaded: the language of the command line, else
+// of the file, else of the installer, else of the system, with its pictures, and the
+// switch's. Only a choice of the player's is kept.
 void StartLanguage(TMForm& form);
 // Brings the pictures of the language in use into every game library loaded by now that
 // lacks them; a library loaded later calls it again.

@@ -7,7 +7,8 @@ inline constexpr TTexts RussianTexts{
     .Pause = "Пауза",
     .TimeIsUp = "Время закончилось.",
     .TryAgain = "Попробуй еще раз!",
-    .LeaveGame = "Выйти из игры?",
+    .EndGame = "Выйти из игры?",
+    .QuitGame = "Выйти из игры?",
     .YourResult = "Ваш результат ",
     .EnterName = "Введите свое имя:",
     .SendResult = "Отправить результат",
@@ -16,6 +17,7 @@ inline constexpr TTexts RussianTexts{
     .Sending = "Отправка...",
     .GameOver = "Конец Игры",
     .ClearRecords = "Очистить рекорды?",
+    .DefaultName = "Ваня",
 
     .SaveFailedOne = "Не удалось сохранить файл.",
     .SaveFailedMany = "Не удалось сохранить файлы.",

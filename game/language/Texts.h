@@ -49,13 +49,15 @@ struct TTexts {
   TGameText Level;  // followed by the level number
   TGameText Pause;
   TGameText TimeIsUp, TryAgain;
-  TGameText LeaveGame;   // leaving the race, and the program
+  TGameText EndGame;     // Escape in a race
+  TGameText QuitGame;    // the main menu's Exit
   TGameText YourResult;  // followed by the score
   TGameText EnterName;
   TGameText SendResult, ToWorldPage, Records;  // the send question's three lines
   TGameText Sending;
   TGameText GameOver;
   TGameText ClearRecords;
+  TGameText DefaultName;  // each entry of a new high-score table
 
   // Saving on the way out: a heading, a line per file with its reason, and the comfort.
   TGameText SaveFailedOne, SaveFailedMany, OldDataKept;
@@ -70,9 +72,9 @@ struct TTexts {
 
 // Every field once, so that a test can hold each language's table to all of them.
 inline constexpr TGameText TTexts::*AllTexts[] = {
-    &TTexts::Level, &TTexts::Pause, &TTexts::TimeIsUp, &TTexts::TryAgain, &TTexts::LeaveGame,
+    &TTexts::Level, &TTexts::Pause, &TTexts::TimeIsUp, &TTexts::TryAgain, &TTexts::EndGame, &TTexts::QuitGame,
     &TTexts::YourResult, &TTexts::EnterName, &TTexts::SendResult, &TTexts::ToWorldPage, &TTexts::Records,
-    &TTexts::Sending, &TTexts::GameOver, &TTexts::ClearRecords, &TTexts::SaveFailedOne,
+    &TTexts::Sending, &TTexts::GameOver, &TTexts::ClearRecords, &TTexts::DefaultName, &TTexts::SaveFailedOne,
     &TTexts::SaveFailedMany, &TTexts::OldDataKept, &TTexts::NoFileName, &TTexts::FileInFolderPlace,
     &TTexts::NoFolder, &TTexts::FolderInFilePlace, &TTexts::NoWriteRight, &TTexts::ReadOnlyDisk,
     &TTexts::DiskFull, &TTexts::DiskError, &TTexts::WriteError, &TTexts::ReplayUnreadable,

@@ -14,7 +14,6 @@ namespace {
 constexpr int TableSize = 10;
 constexpr int CandidateSlot = 11;
 constexpr int LinesPerEntry = 4;
-const char* const DefaultName = "\xC2\xE0\xED\xFF";  // "Ваня"
 
 unsigned char Mix(unsigned char a, unsigned char b) { return (a + b) % 224 + 32; }
 
@@ -28,14 +27,14 @@ bool FileReadable(const std::string& gamePath) {
   return std::ifstream(path, std::ios::binary).is_open();
 }
 
-void ResetHighScores(THighScoreTable& table) {
-  for (int i = 1; i <= TableSize; ++i) table.HighScores[i] = {DefaultName, 5500 - 500 * i, 0, 0};
+void ResetHighScores(THighScoreTable& table, std::string_view name) {
+  for (int i = 1; i <= TableSize; ++i) table.HighScores[i] = {std::string(name), 5500 - 500 * i, 0, 0};
 }
 
-void LoadHighScores(THighScoreTable& table, const std::string& gamePath) {
-  if (!FileReadable(gamePath)) return ResetHighScores(table);
+void LoadHighScores(THighScoreTable& table, const std::string& gamePath, std::string_view newName) {
+  if (!FileReadable(gamePath)) return ResetHighScores(table, newName);
   const auto lines = ReadTextLines(gamePath, TableSize * LinesPerEntry);
-  if (!lines) return ResetHighScores(table);
+  if (!lines) return ResetHighScores(table, newName);
   std::array<THighScore, TableSize + 1> read;
   for (int i = 1; i <= TableSize; ++i) {
     const std::string* entry = &(*lines)[size_t((i - 1) * LinesPerEntry)];
@@ -43,7 +42,7 @@ void LoadHighScores(THighScoreTable& table, const std::string& gamePath) {
     const auto extra1 = ParseDecimalLine(entry[2]);
     const auto extra2 = ParseDecimalLine(entry[3]);
     // A damaged table is dropped whole; the signature check would reject it anyway.
-    if (!points || !extra1 || !extra2) return ResetHighScores(table);
+    if (!points || !extra1 || !extra2) return ResetHighScores(table, newName);
     read[i] = {entry[0], *points, *extra1, *extra2};
   }
   for (int i = 1; i <= TableSize; ++i) table.HighScores[i] = std::move(read[i]);

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 struct THighScore {
   std::string Name;  // Windows-1251 bytes
@@ -26,10 +27,14 @@ constexpr const char* HighScoreFile = "Data\\Save\\hs";
 // True when the file can be opened for reading and the path is not empty.
 bool FileReadable(const std::string& gamePath);
 
-// Ten entries "Ваня" from 5000 down to 500; slot 11 is left alone.
-void ResetHighScores(THighScoreTable& table);
-// Reads the table, or the defaults when the file is missing, unreadable or damaged.
-void LoadHighScores(THighScoreTable& table, const std::string& gamePath = HighScoreFile);
+// The name a new table is filled with, as the game has always had it: "Ваня".
+inline constexpr std::string_view DefaultHighScoreName = "\xC2\xE0\xED\xFF";
+
+// Ten entries of the name from 5000 down to 500; slot 11 is left alone.
+void ResetHighScores(THighScoreTable& table, std::string_view name = DefaultHighScoreName);
+// Reads the table, or a new one of the name when the file is missing, unreadable or damaged.
+void LoadHighScores(THighScoreTable& table, const std::string& gamePath = HighScoreFile,
+                    std::string_view newName = DefaultHighScoreName);
 // Writes the ten entries; the old file stays whole when writing fails (ESaveError).
 void SaveHighScores(const THighScoreTable& table, const std::string& gamePath = HighScoreFile);
 

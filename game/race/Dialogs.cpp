@@ -239,7 +239,7 @@ void DrawDialogOverlay(TMForm& form, int32_t lagCount) {
       UpdateButtonHighlight(form);
       NavigateHorizontal(form, true);
       if (form.ActiveDialog == DialogCode::LeaveRace) {
-        DrawTexts(form, 7, {{257, std::string(texts.LeaveGame)}});
+        DrawTexts(form, 7, {{257, std::string(texts.EndGame)}});
         if (form.EscapePressed) CloseDialog(form);
       } else {
         DrawTexts(form, 12, {{237, std::string(texts.SendResult)},
@@ -268,7 +268,7 @@ void DrawDialogOverlay(TMForm& form, int32_t lagCount) {
       NavigateHorizontal(form, true);
       RenderFrame(form, lagCount, false);
       if (form.ActiveDialog == DialogCode::Quit)
-        DrawTexts(form, 7, {{257, std::string(texts.LeaveGame)}});
+        DrawTexts(form, 7, {{257, std::string(texts.QuitGame)}});
       else
         DrawTexts(form, 10, {{257, std::string(texts.ClearRecords)}});
       PresentFrame(form);

@@ -41,6 +41,27 @@ void ShowErrorMessage(const std::string& caption, const std::string& text) {
   std::fflush(stderr);
 }
 
+std::vector<std::string> PreferredLanguages() {
+  std::vector<std::string> tags;
+#if defined(_WIN32) || defined(__EMSCRIPTEN__)
+  if (SDL_Locale* locales = SDL_GetPreferredLocales()) {
+    for (const SDL_Locale* l = locales; l->language; ++l)
+      tags.push_back(std::string(l->language) + (l->country ? std::string("_") + l->country : ""));
+    SDL_free(locales);
+  }
+#else
+  // As the C library picks the language of messages; an empty variable counts as unset.
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = SDL_getenv(name);
+    if (value && *value) {
+      tags.emplace_back(value);
+      break;
+    }
+  }
+#endif
+  return tags;
+}
+
 void SetEnvironment(const std::string& name, const std::string& value) {
   SDL_setenv(name.c_str(), value.c_str(), 1);
 }

@@ -16,6 +16,11 @@ bool IsHeadless();
 // standard error when there is no screen or the box cannot be shown. Texts are UTF-8.
 void ShowErrorMessage(const std::string& caption, const std::string& text);
 
+// The languages the player reads, most wanted first, as the system names them ("en_US.UTF-8",
+// "ru_RU", "C"); empty when it says nothing. Linux: the locale of messages (LC_ALL, else
+// LC_MESSAGES, else LANG); Windows: the user's interface languages; the browser: its own.
+std::vector<std::string> PreferredLanguages();
+
 // Sets an environment variable of this process, seen by the libraries it uses too.
 void SetEnvironment(const std::string& name, const std::string& value);
 

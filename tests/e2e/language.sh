@@ -2,7 +2,8 @@
 # A player who reads no Russian: the flags in the main menu's corner, one click and the
 # menu speaks English, the keys (Left, Enter) bring Russian back and English again; the
 # choice is kept in a file of its own beside the saves and the next start speaks it;
-# --language ru starts in Russian and keeps that.
+# --language ru starts in Russian and keeps that. With no choice kept, the first start
+# speaks the locale's language: English for en_US, Russian for ru_RU and C.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init language
@@ -54,4 +55,16 @@ e2e_wait_still "$E2E_DIR/russian-again.png" 20
 e2e_expect_region "$E2E_DIR/russian.png" "$E2E_DIR/russian-again.png" "$column" 50
 quit_game
 [ "$(cat "$E2E_RUN_DIR/Data/Save/language")" = $'ru\r' ] || e2e_fail "--language ru was not kept"
+
+# With no choice kept, the locale speaks: English for an English one, Russian for a Russian
+# one (the C locale's Russian was the first start above); neither is kept.
+rm "$E2E_RUN_DIR/Data/Save/language"
+for locale in en_US.UTF-8 ru_RU.UTF-8; do
+  E2E_LOCALE=$locale e2e_start_game
+  e2e_wait_still "$E2E_DIR/$locale.png" 20
+  case $locale in en*) like=english ;; *) like=russian ;; esac
+  e2e_expect_region "$E2E_DIR/$like.png" "$E2E_DIR/$locale.png" "$title" 20
+  quit_game
+  [ ! -e "$E2E_RUN_DIR/Data/Save/language" ] || e2e_fail "the locale's language was kept as a choice"
+done
 e2e_log passed

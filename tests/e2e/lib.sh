@@ -197,7 +197,9 @@ e2e_start_game() {
   done
   # A real display; no sound device is needed. On a real display the libraries below SDL
   # keep allocations until exit; the game's own leaks are checked on the dummy driver.
-  (cd "$E2E_RUN_DIR" && exec env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 \
+  # The locale is C, the designed game's, unless the scenario names one (E2E_LOCALE).
+  (cd "$E2E_RUN_DIR" && exec env -u SDL_VIDEODRIVER -u LC_MESSAGES SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 \
+    LC_ALL= LANG="${E2E_LOCALE:-C}" \
     "$game/sprayrush" "$@" >>"$E2E_DIR/game.log" 2>&1) &
   E2E_GAME_PID=$!
   e2e_track "$E2E_GAME_PID"

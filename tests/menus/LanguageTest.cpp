@@ -11,6 +11,8 @@
 #include "game/language/English.h"
 #include "game/language/Language.h"
 #include "game/language/Russian.h"
+#include "game/persist/HighScores.h"
+#include "game/persist/Options.h"
 #include "game/menus/Menu.h"
 #include "game/replay/Recorder.h"
 #include "game/track/CaptionSprite.h"
@@ -18,6 +20,7 @@
 #include "media/DXDraws/Surface.h"
 #include "media/DXInput/DXInput.h"
 #include "media/Platform/GameController.h"
+#include "media/Platform/System.h"
 #include "media/Platform/Text.h"
 #include "tests/menus/MenuRig.h"
 
@@ -136,19 +139,64 @@ TEST_F(Languages, TheChoiceIsKeptInAFileOfItsOwnOnceMade) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "en\r\n");
 }
 
-TEST(LanguageFile, AGameStartsInTheLanguageItNamesElseInRussian) {
+TEST(LanguageFile, AGameStartsInTheLanguageItKeptElseInTheSystems) {
   if (!TGameFolder::DataBuilt()) GTEST_SKIP() << "the game data is not built";
   struct {
     const char* Content;  // nullptr: no file
+    const char* Locale;   // LC_ALL
     TLanguage Language;
-  } cases[] = {{nullptr, TLanguage::Russian}, {"en\r\n", TLanguage::English}, {"ru\r\n", TLanguage::Russian},
-               {"en", TLanguage::English},    {"de\r\n", TLanguage::Russian}, {"", TLanguage::Russian}};
+  } cases[] = {{nullptr, "C", TLanguage::Russian},          {"en\r\n", "C", TLanguage::English},
+               {"ru\r\n", "en_US.UTF-8", TLanguage::Russian}, {"en", "C", TLanguage::English},
+               {"de\r\n", "C", TLanguage::Russian},          {"", "C", TLanguage::Russian},
+               {nullptr, "en_US.UTF-8", TLanguage::English}, {"de\r\n", "de_DE.UTF-8", TLanguage::English},
+               {nullptr, "uk_UA.UTF-8", TLanguage::Russian}};
   for (const auto& c : cases) {
+#ifdef _WIN32
+    if (std::string_view(c.Locale) != "C") continue;  // Windows has its interface language instead
+#endif
+    SetEnvironment("LC_ALL", c.Locale);
     TGameRig rig;
     if (c.Content) std::ofstream(rig.Folder.Dir / "Data/Save/language", std::ios::binary) << c.Content;
     rig.Start();
-    EXPECT_EQ(rig.Form->Language.Current, c.Language) << (c.Content ? c.Content : "no file");
-    EXPECT_EQ(rig.Form->Language.MenusIn && rig.Form->Language.RaceIn, c.Language == TLanguage::English);
+    SetEnvironment("LC_ALL", "C");
+    const std::string what = std::string(c.Content ? c.Content : "no file") + ", " + c.Locale;
+    EXPECT_EQ(rig.Form->Language.Current, c.Language) << what;
+    EXPECT_EQ(rig.Form->Language.MenusIn && rig.Form->Language.RaceIn, c.Language == TLanguage::English) << what;
+    // Only the player's choice is kept: the system's language is asked again next time.
+    rig.Form->FormDestroy();
+    EXPECT_EQ(std::filesystem::exists(rig.Folder.Dir / "Data/Save/language"), c.Content != nullptr) << what;
+  }
+}
+
+TEST(LanguageFile, TheSystemsLocaleNamesItsLanguage) {
+  struct {
+    const char* Tag;
+    TLanguage Language;
+  } cases[] = {{"", TLanguage::Russian},           {"C", TLanguage::Russian},
+               {"POSIX", TLanguage::Russian},      {"C.UTF-8", TLanguage::Russian},
+               {"ru_RU.UTF-8", TLanguage::Russian}, {"ru", TLanguage::Russian},
+               {"uk_UA", TLanguage::Russian},      {"be_BY.UTF-8@latin", TLanguage::Russian},
+               {"kk-KZ", TLanguage::Russian},      {"RU_ru", TLanguage::Russian},
+               {"en_US.UTF-8", TLanguage::English}, {"en_GB", TLanguage::English},
+               {"de_DE@euro", TLanguage::English},  {"ro_RO", TLanguage::English},
+               {"pt-BR", TLanguage::English}};
+  for (const auto& c : cases) EXPECT_EQ(LanguageOfLocale(c.Tag), c.Language) << c.Tag;
+}
+
+TEST(LanguageFile, ANewHighScoreTableIsInTheLanguageSpokenAnOldOneStaysAsItIs) {
+  if (!TGameFolder::DataBuilt()) GTEST_SKIP() << "the game data is not built";
+  for (bool old : {false, true}) {
+    TGameRig rig;
+    std::ofstream(rig.Folder.Dir / "Data/Save/language", std::ios::binary) << "en\r\n";
+    if (old) {
+      THighScoreTable table;
+      ResetHighScores(table);
+      SaveOptions(TGameOptions{}, HighScoreSignature(table));
+      SaveHighScores(table);
+    }
+    rig.Start();
+    for (int i = 1; i <= 10; ++i)
+      EXPECT_EQ(rig.Form->HighScoreTable.HighScores[i].Name, old ? DefaultHighScoreName : "Johnny") << old;
   }
 }
 

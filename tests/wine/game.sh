@@ -5,7 +5,8 @@
 # the quit question and Y ends it; both save files are the bytes the Linux build writes on
 # its first run; the language switch turns the menu English, and that is kept beside them.
 # Then a race in English: a boat is chosen, the throttle moves the course, Escape asks
-# and Yes leaves for the high scores; Alt+Enter switches to full screen and back.
+# and Yes leaves for the high scores; Alt+Enter switches to full screen and back. Without a
+# kept choice, an English Windows gets the English game (the others are Russian ones).
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init wine-game
@@ -76,5 +77,12 @@ e2e_key_until alt+Return 10 eval '[ "$(e2e_client_rect | cut -d" " -f3,4)" = "10
 e2e_wait_still "$E2E_DIR/full.png" 10
 e2e_key_until alt+Return 10 eval '[ "$(e2e_client_rect | cut -d" " -f3,4)" = "800 600" ]' ||
   e2e_fail "Alt+Enter did not bring the window back: $(e2e_client_rect)"
+wine_quit_game
+
+# With no choice kept, the first start on an English Windows speaks English.
+rm "$folder/Data/Save/language"
+WINE_LOCALE=en_US.UTF-8 wine_start_game "$folder/Sprayrush.exe"
+wine_wait_menu "$E2E_DIR/english-windows.png"
+e2e_expect_region "$E2E_DIR/menu.png" "$E2E_DIR/english-windows.png" "$column" 50
 wine_quit_game
 e2e_log passed

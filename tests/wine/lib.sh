@@ -6,6 +6,8 @@ WINE_DIST=$E2E_BUILD_DIR/dist
 WINE_GAME_CHILD=yes  # whether the game is a child of the scenario (it is unless the shell started it)
 : "${WINEPREFIX:?names the Wine prefix of the build (ctest --test-dir build-windows sets it)}"
 export WINEPREFIX
+# A Russian Windows, as the game was designed for, unless the scenario names another.
+export WINE_LOCALE=${WINE_LOCALE:-ru_RU.UTF-8}
 
 wine_need_dist() {
   [ -f "$WINE_DIST/Sprayrush/Sprayrush.exe" ] && [ -f "$WINE_DIST/Sprayrush-setup.exe" ] ||

@@ -2,7 +2,7 @@
 ; uninstaller. The installed game keeps the player's saves in %APPDATA%\Sprayrush, which
 ; the marker file Sprayrush.installed tells it; uninstalling leaves them there. Its pages
 ; speak English or Russian, chosen on the first (the desktop's language preselected; a
-; silent setup takes that) and kept for the uninstaller.
+; silent setup takes that) and kept for the uninstaller; the game's first start speaks it too.
 ; makensis -INPUTCHARSET UTF8 -DSOURCE=<game folder> -DOUTFILE=<setup.exe> -DVERSION=<x.y.z> -DICON=<.ico>
 ; A 64-bit installer for a 64-bit game: it runs where the game runs, Wine without its
 ; 32-bit half included.
@@ -37,6 +37,9 @@ LangString UninstallLink ${LANG_ENGLISH} "Uninstall Sprayrush"
 LangString UninstallLink ${LANG_RUSSIAN} "Удалить Sprayrush"
 LangString GameComment ${LANG_ENGLISH} "River speedboat racing"
 LangString GameComment ${LANG_RUSSIAN} "Речные гонки на катерах"
+; The game's code for the language, for the marker.
+LangString GameLanguage ${LANG_ENGLISH} "en"
+LangString GameLanguage ${LANG_RUSSIAN} "ru"
 
 VIProductVersion "${VERSION}.0"
 !macro VersionKeys LANG DESCRIPTION
@@ -66,6 +69,7 @@ Section "Sprayrush"
   File /r "${SOURCE}\*.*"
   FileOpen $0 "$INSTDIR\Sprayrush.installed" w
   FileWrite $0 "Installed by the setup: saves go to %APPDATA%\Sprayrush.$\r$\n"
+  FileWrite $0 "language=$(GameLanguage)$\r$\n"
   FileClose $0
   WriteUninstaller "$INSTDIR\Uninstall.exe"
 

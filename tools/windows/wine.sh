@@ -5,6 +5,8 @@
 #   WINEPREFIX=DIR wine.sh --prepare    makes a fresh prefix (exit 77: Wine cannot start)
 #   WINEPREFIX=DIR wine.sh --end        ends the programs and the server of the prefix
 # No Mono or Gecko: nothing is downloaded and no prompt appears.
+# WINE_LOCALE (ru_RU.UTF-8, en_US.UTF-8) is the Windows a program finds: its interface
+# language and its code pages; Wine reads it from LC_ALL, installed on this machine or not.
 set -euo pipefail
 : "${WINEPREFIX:?WINEPREFIX names the prefix}"
 export WINEPREFIX WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;${WINEDLLOVERRIDES:-}"
@@ -40,7 +42,7 @@ case "${1:-}" in
     err=$(mktemp)
     trap 'rm -f "$out" "$err"' EXIT
     status=0
-    wine "$@" >"$out" 2>"$err" || status=$?
+    env ${WINE_LOCALE:+LC_ALL="$WINE_LOCALE"} wine "$@" >"$out" 2>"$err" || status=$?
     cat "$out"
     cat "$err" >&2
     exit "$status"
