@@ -43,7 +43,7 @@ wait_no_banner() { e2e_until "$1" eval '! banner_up' || e2e_fail "the banner of 
 # client's 5 s.
 E2E_RUN_DIR=$E2E_DIR/run
 mkdir -p "$E2E_RUN_DIR/Data/Save"
-"$E2E_BUILD_DIR/tests/e2e/e2e_seed_table" "$E2E_RUN_DIR"
+"$E2E_BUILD_DIR/tests/e2e/e2e_seed_table" "$E2E_RUN_DIR" "$code"
 python3 -c 'import socket, sys, time
 s = socket.socket(); s.bind(("127.0.0.1", 0)); s.listen(4); print(s.getsockname()[1], flush=True)
 held = []
