@@ -83,6 +83,6 @@ wine_quit_game
 rm "$folder/Data/Save/language"
 WINE_LOCALE=en_US.UTF-8 wine_start_game "$folder/Sprayrush.exe"
 wine_wait_menu "$E2E_DIR/english-windows.png"
-e2e_expect_region "$E2E_DIR/menu.png" "$E2E_DIR/english-windows.png" "$column" 50
+e2e_expect_region "$E2E_DIR/menu.png" "$E2E_DIR/english-windows.png" 330x40+460+14 20  # the line under the logo
 wine_quit_game
 e2e_log passed

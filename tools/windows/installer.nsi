@@ -87,6 +87,9 @@ Section "Sprayrush"
   WriteRegStr HKLM "${KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S'
   WriteRegDWORD HKLM "${KEY}" "NoModify" 1
   WriteRegDWORD HKLM "${KEY}" "NoRepair" 1
+  ; A silent setup shows no language page, which is where the language would be kept: the
+  ; uninstaller must speak it to find the link it is named in.
+  WriteRegStr HKLM "${KEY}" "InstallerLanguage" "$LANGUAGE"
 SectionEnd
 
 ; Only what the setup put there goes; the player's saves in %APPDATA%\Sprayrush stay.

@@ -6,7 +6,9 @@
 #   WINEPREFIX=DIR wine.sh --end        ends the programs and the server of the prefix
 # No Mono or Gecko: nothing is downloaded and no prompt appears.
 # WINE_LOCALE (ru_RU.UTF-8, en_US.UTF-8) is the Windows a program finds: its interface
-# language and its code pages; Wine reads it from LC_ALL, installed on this machine or not.
+# language and its code pages, which Wine takes from LC_ALL. Wine's file names need the
+# locale itself too (its character set), so it is compiled once into a cache of our own
+# (LOCPATH): nothing of the machine's own locales changes.
 set -euo pipefail
 : "${WINEPREFIX:?WINEPREFIX names the prefix}"
 export WINEPREFIX WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;${WINEDLLOVERRIDES:-}"
@@ -42,7 +44,23 @@ case "${1:-}" in
     err=$(mktemp)
     trap 'rm -f "$out" "$err"' EXIT
     status=0
-    env ${WINE_LOCALE:+LC_ALL="$WINE_LOCALE"} wine "$@" >"$out" 2>"$err" || status=$?
+    locale=()
+    if [ -n "${WINE_LOCALE:-}" ]; then
+      locales=${XDG_CACHE_HOME:-$HOME/.cache}/sprayrush-windows/locales
+      if [ ! -d "$locales/$WINE_LOCALE" ]; then
+        mkdir -p "$locales"
+        made=$(mktemp -d "$locales/.made.XXXXXX")
+        # Its status is 1 for warnings as well: what counts is the locale made.
+        localedef -i "${WINE_LOCALE%%.*}" -f "${WINE_LOCALE#*.}" "$made/$WINE_LOCALE" >&2 || true
+        [ -d "$made/$WINE_LOCALE" ] ||
+          { echo "wine.sh: cannot make the locale $WINE_LOCALE (package locales)" >&2; exit 1; }
+        # Two runs at once: the first one's stays.
+        mv -T "$made/$WINE_LOCALE" "$locales/$WINE_LOCALE" 2>/dev/null || true
+        rm -rf "$made"
+      fi
+      locale=(LOCPATH="$locales" LC_ALL="$WINE_LOCALE")
+    fi
+    env "${locale[@]}" wine "$@" >"$out" 2>"$err" || status=$?
     cat "$out"
     cat "$err" >&2
     exit "$status"
