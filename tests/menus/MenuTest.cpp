@@ -492,12 +492,13 @@ TEST_F(Menus, LinksGoToTheMoreGamesFileAndTheOnlineTable) {
   Click(8);
   EXPECT_EQ(Form().CurrentScreen, ScreenCode::HighScores);
   std::ofstream("Data/ScoreServer.txt") << "scores.example.org:9000\r\n";
+  SetLanguage(Form(), TLanguage::English);  // the table speaks the game's language
   Click(8);
   SetLinkOpener({});
   EXPECT_EQ(opened, (std::vector<std::string>{
                         "moregames.url",
-                        "http://localhost:8080/cgi/version.pl?prg=Sprayrush&show&type=0",
-                        "http://scores.example.org:9000/cgi/version.pl?prg=Sprayrush&show&type=0"}));
+                        "http://localhost:8080/cgi/version.pl?prg=Sprayrush&show&type=0&lang=ru",
+                        "http://scores.example.org:9000/cgi/version.pl?prg=Sprayrush&show&type=0&lang=en"}));
 }
 
 }  // namespace
