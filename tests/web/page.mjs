@@ -2,7 +2,7 @@
 //   node page.mjs SERVER RUNNER DIST [LINUX-MENU.png] [SEEDED-SAVE-FOLDER]
 // The page loads with no error; its menu is the Linux build's; an option switched survives
 // a reload; a race starts from the keys and mouse, the river moves and the sound plays; a
-// game's result and replay, sent from the page, end proven on the table; the table's
+// game's result and replay, sent from the page, end verified on the table; the table's
 // "watch" link plays that game in the page and the menu comes back at its end; in full screen
 // on a wider screen the picture fills its height, centred, and clicks land on its buttons;
 // the page speaks the language of its address, else the game's last, else the browser's, and
@@ -253,7 +253,7 @@ await step('keys start a race, the river moves and the sound plays', async () =>
 
 let proven;
 if (seeded) {
-  await step('the result and the replay sent from the page end proven on the table', async () => {
+  await step('the result and the replay sent from the page end verified on the table', async () => {
     // Escape asks, unless another notice (a crash, the time) holds the race just then:
     // then it is pressed again.
     await until('the leave question', 60, async () => (await showsDialog()) || hold('Escape', 10, showsDialog));
@@ -266,13 +266,13 @@ if (seeded) {
     await page.keyboard.press('Enter');
     await until('the send question', 30, showsDialog);
     await answer('KeyY', 'the result sent');
-    proven = await until('the proven result', 120, async () => {
+    proven = await until('the verified result', 120, async () => {
       await sleep(1000);  // the server counts pages per address
       const answer = await fetch(`${origin}/cgi/version.pl?prg=Sprayrush&show&type=0&format=json`);
       if (!answer.ok) return null;
       return (await answer.json()).results.find((r) => r.proven && r.name === 'Web');
     });
-    log(`proven: ${JSON.stringify(proven)}`);
+    log(`verified: ${JSON.stringify(proven)}`);
   });
 
   await step('the table\'s watch link plays the game in the page, and the menu comes back', async () => {
