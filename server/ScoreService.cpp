@@ -290,7 +290,7 @@ TQueryAction ReadQuery(std::string_view query) {
     const auto type = parts->find("type");
     if (!HasKeys(*parts, {"prg", "show", "type"}, {"page", "format", "lang"}) || !parts->at("show").empty() ||
         (type->second != "0" && type->second != "1"))
-      return Refusal(400, "The table is prg=Sprayrush&show&type=0 (type=1: the proven results), with &page=N, "
+      return Refusal(400, "The table is prg=Sprayrush&show&type=0 (type=1: the verified results), with &page=N, "
                           "&format=json and &lang=en|ru if you like");
     action.Kind = TQueryAction::Show;
     action.Table.ProvenOnly = type->second == "1";
