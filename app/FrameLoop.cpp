@@ -195,7 +195,7 @@ void TMForm::ClickOnHighScores() {
   if (HotButton == 7) {
     OpenDialog(*this, DialogCode::ClearRecords);
   } else if (HotButton == 8) {
-    if (!Watching(*this)) OpenLink(HighScorePageUrl(ScoreServerAddress()));
+    if (!Watching(*this)) OpenLink(HighScorePageUrl(ScoreServerAddress(), LanguageCode(Language.Current)));
   } else if (HotButton != 0) {
     CloseHighScoreScreen(*this);
     ShowMainMenu(*this, false, 0);

@@ -214,8 +214,8 @@ void TScoreServer::GiveReplay(const TRequest& request, int64_t id, TReply reply)
         auto stored = store->Replay(id);
         if (!stored) {
           if (store->AwaitsProof(id))
-            return reply(Plain(202, "This result's replay waits for its re-play; it is proven soon"));
-          return reply(Plain(404, "No proven result has that number"));
+            return reply(Plain(202, "This result's replay waits for the server to replay it; it will be verified soon"));
+          return reply(Plain(404, "No verified result has that number"));
         }
         bytes = std::make_shared<const std::string>(std::move(*stored));
       }
@@ -360,7 +360,7 @@ void TScoreServer::Proven(int64_t id, const std::string& client, TVerdict verdic
         case TProvenStored::Again: return reply(RowAnswer(200, stored.Entry, false));
         case TProvenStored::SameRace: {
           TAnswer answer = RowAnswer(409, stored.Entry, false);
-          answer.Body.insert(answer.Body.size() - 2, ",\"why\":\"This race is proven already, in this row\"");
+          answer.Body.insert(answer.Body.size() - 2, ",\"why\":\"This race is verified already, in this row\"");
           return reply(answer);
         }
         case TProvenStored::Copy: {

@@ -210,7 +210,7 @@ std::string TablePage(const std::vector<TScoreEntry>& rows, const TPagePlace& pl
                            std::to_string(entry.Id) +
                            ".replay\" title=\"" + text(w.ProvenMark) + "\">&#10004;</a>" +
                            (place.WebGame ? "<a class=\"watch\" href=\"../play/?replay=" + std::to_string(entry.Id) +
-                                                "\" target=\"_blank\" title=\"" + text(w.WatchTitle) + "\">" +
+                                                "&amp;lang=" + text(w.Code) + "\" target=\"_blank\" title=\"" + text(w.WatchTitle) + "\">" +
                                                 text(w.Watch) + "</a>"
                                           : "")
         : entry.Pending ? "<span class=\"pending\" title=\"" + text(w.PendingMark) + "\">&#8987;</span>"
@@ -240,7 +240,7 @@ std::string TablePage(const std::vector<TScoreEntry>& rows, const TPagePlace& pl
     page += "<p class=\"views\"><a href=\"" + PageLink(1, true, lang) + "\">" + text(w.ProvenOnly) +
             " &#10004;</a></p>\n";
   if (place.WebGame)
-    page += "<p class=\"views\"><a class=\"play\" href=\"../play/\">" + text(w.PlayInBrowser) + "</a></p>\n";
+    page += "<p class=\"views\"><a class=\"play\" href=\"../play/?lang=" + text(w.Code) + "\">" + text(w.PlayInBrowser) + "</a></p>\n";
   page += "</main>\n</body>\n</html>\n";
   return page;
 }
@@ -290,7 +290,7 @@ TQueryAction ReadQuery(std::string_view query) {
     const auto type = parts->find("type");
     if (!HasKeys(*parts, {"prg", "show", "type"}, {"page", "format", "lang"}) || !parts->at("show").empty() ||
         (type->second != "0" && type->second != "1"))
-      return Refusal(400, "The table is prg=Sprayrush&show&type=0 (type=1: the proven results), with &page=N, "
+      return Refusal(400, "The table is prg=Sprayrush&show&type=0 (type=1: the verified results), with &page=N, "
                           "&format=json and &lang=en|ru if you like");
     action.Kind = TQueryAction::Show;
     action.Table.ProvenOnly = type->second == "1";
@@ -379,8 +379,11 @@ TAnswer TableAnswer(TScoreStore& store, const TTableRequest& table) {
 
 const TPageWords& PageWordsFor(std::string_view acceptLanguage) {
   // "de-DE,de;q=0.9,en;q=0.8": each language with its weight (1 when none is given).
-  const TPageWords* best = &RussianPage;
+  const TPageWords* best = nullptr;
   double bestWeight = 0;
+  // When none of ours is named: the favourite of the others.
+  std::string favourite;
+  double favouriteWeight = 0;
   while (!acceptLanguage.empty()) {
     const size_t comma = acceptLanguage.find(',');
     std::string_view item = acceptLanguage.substr(0, comma);
@@ -401,9 +404,15 @@ const TPageWords& PageWordsFor(std::string_view acceptLanguage) {
     if (const TPageWords* words = WordsOfCode(primary); words && weight > bestWeight) {
       best = words;
       bestWeight = weight;
+    } else if (!words && primary != "*" && !primary.empty() && weight > favouriteWeight) {
+      favourite = primary;
+      favouriteWeight = weight;
     }
   }
-  return *best;
+  if (best) return *best;
+  // Readers of these mostly read Russian too; the rest of the world reads English sooner.
+  if (favourite.empty() || favourite == "uk" || favourite == "be" || favourite == "kk") return RussianPage;
+  return EnglishPage;
 }
 
 TAnswer AnswerQuery(TScoreStore& store, std::string_view query, int64_t now) {

@@ -59,7 +59,8 @@ TAnswer TableAnswer(TScoreStore& store, const TTableRequest& table);
 TAnswer AnswerQuery(TScoreStore& store, std::string_view query, int64_t now);
 
 // The page's words for a browser's Accept-Language: the language it rates highest of
-// those the page speaks, Russian when it names none of them.
+// those the page speaks; when it names none of them, Russian for a reader of Ukrainian,
+// Belarusian or Kazakh (its favourite) and English for any other; Russian when it names none.
 const TPageWords& PageWordsFor(std::string_view acceptLanguage);
 
 // Windows-1251 bytes as UTF-8 with every character that means something in HTML escaped.

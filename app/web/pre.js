@@ -1,6 +1,6 @@
 // Runs inside the game's module before main: the player's folders kept in IndexedDB,
-// the score server the page came from, and the replay the page was asked to show. What
-// it shares with the page: media/Platform/PageBridge.h lists every name.
+// the score server the page came from, and the language and the replay the page was
+// asked for. What it shares with the page: media/Platform/PageBridge.h lists every name.
 Module.preRun = Module.preRun || [];
 Module.preRun.push(() => {
   const game = '/game';
@@ -22,9 +22,12 @@ Module.preRun.push(() => {
   }))];
   const watch = (bytes) => {
     FS.writeFile('/tmp/watch.replay', bytes);
-    Module.sprayrushArgs = ['--replay', '/tmp/watch.replay'];
+    Module.sprayrushArgs.push('--replay', '/tmp/watch.replay');
   };
   const query = new URLSearchParams(location.search);
+  // As the main menu's switch: the game speaks it from now on.
+  const language = query.get('lang');
+  if (['en', 'ru'].includes(language)) Module.sprayrushArgs.push('--language', language);
   const id = query.get('replay');
   if (id !== null && /^[0-9]+$/.test(id)) {
     steps.push(fetch('/replays?id=' + id, {cache: 'no-store'})
@@ -35,7 +38,7 @@ Module.preRun.push(() => {
       .then((bytes) => watch(new Uint8Array(bytes)))
       .catch((error) => {
         if (Module.sprayrushNoReplay) Module.sprayrushNoReplay(id, error.message);
-        else err('replay ' + id + ' could not be had from the server: ' + error.message);
+        else err('replay ' + id + ' could not be loaded from the server: ' + error.message);
       }));
   } else if (query.has('watch')) {
     // A replay file the player opened, handed over by the page before it reloaded.

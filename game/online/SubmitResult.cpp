@@ -129,8 +129,8 @@ std::string SubmitUrl(const std::string& address, const std::string& code) {
   return "http://" + address + "/cgi/version.pl?hs&prg=Sprayrush&inf=" + code;
 }
 
-std::string HighScorePageUrl(const std::string& address) {
-  return "http://" + address + "/cgi/version.pl?prg=Sprayrush&show&type=0";
+std::string HighScorePageUrl(const std::string& address, std::string_view language) {
+  return "http://" + address + "/cgi/version.pl?prg=Sprayrush&show&type=0&lang=" + std::string(language);
 }
 
 std::string ReplayUploadUrl(const std::string& address) { return "http://" + address + "/replays"; }

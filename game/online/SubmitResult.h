@@ -41,7 +41,8 @@ std::string ScoreServerAddress();
 void SetScoreServerOverride(std::string address);
 
 std::string SubmitUrl(const std::string& address, const std::string& code);
-std::string HighScorePageUrl(const std::string& address);
+// The table page in the language the game speaks ("en", "ru").
+std::string HighScorePageUrl(const std::string& address, std::string_view language);
 // Where a sent game's replay goes: the server re-plays it and marks the result proven.
 std::string ReplayUploadUrl(const std::string& address);
 

@@ -33,10 +33,13 @@
 // Files and addresses:
 //   /game/Data/Save, /game/Data/Replays   the player's folders, kept in IndexedDB
 //   /game/Data/ScoreServer.txt            the page's own server, written by pre.js
+//   ?lang=en, ?lang=ru                    the page speaks it, and the game starts in it and keeps
+//                                         it (--language, from pre.js); the table's links carry it
 //   ?replay=N                             the page plays the server's replay N (the table's link)
 //   ?watch                                the page plays the replay file the player opened, kept
 //                                         by the page in sessionStorage as sprayrush-watch (base64)
-//   localStorage sprayrush-language       the language the page spoke last (the page alone)
+//   localStorage sprayrush-language       the language the game spoke last (the page alone): the
+//                                         page's words until the game speaks, unless ?lang= says
 #include <functional>
 #include <string>
 #include <string_view>

@@ -486,18 +486,20 @@ TEST_F(Menus, LinksGoToTheMoreGamesFileAndTheOnlineTable) {
   Click(5);
   EXPECT_EQ(Form().CurrentScreen, ScreenCode::MainMenu);  // the menu stays as it was
   Click(3);
+  SetLanguage(Form(), TLanguage::English);  // the table speaks the game's language
   // The game's data in this test's folder: first without the file, the default server.
   Platform::SetGameFolders({std::filesystem::current_path(), std::filesystem::current_path()});
   SetScoreServerOverride("");
   Click(8);
   EXPECT_EQ(Form().CurrentScreen, ScreenCode::HighScores);
   std::ofstream("Data/ScoreServer.txt") << "scores.example.org:9000\r\n";
+  SetLanguage(Form(), TLanguage::Russian);
   Click(8);
   SetLinkOpener({});
   EXPECT_EQ(opened, (std::vector<std::string>{
                         "moregames.url",
-                        "http://localhost:8080/cgi/version.pl?prg=Sprayrush&show&type=0",
-                        "http://scores.example.org:9000/cgi/version.pl?prg=Sprayrush&show&type=0"}));
+                        "http://localhost:8080/cgi/version.pl?prg=Sprayrush&show&type=0&lang=en",
+                        "http://scores.example.org:9000/cgi/version.pl?prg=Sprayrush&show&type=0&lang=ru"}));
 }
 
 }  // namespace

@@ -108,8 +108,8 @@ TEST(ScoreServerAddress, ReadsTheFileBesideTheGame) {
 
 TEST(ScoreServerUrls, SubmissionAndTablePage) {
   EXPECT_EQ(SubmitUrl("localhost:8080", "GC2VD"), "http://localhost:8080/cgi/version.pl?hs&prg=Sprayrush&inf=GC2VD");
-  EXPECT_EQ(HighScorePageUrl("scores.example.org"),
-            "http://scores.example.org/cgi/version.pl?prg=Sprayrush&show&type=0");
+  EXPECT_EQ(HighScorePageUrl("scores.example.org", "en"),
+            "http://scores.example.org/cgi/version.pl?prg=Sprayrush&show&type=0&lang=en");
 }
 
 }  // namespace

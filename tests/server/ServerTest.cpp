@@ -179,7 +179,7 @@ TEST(ScoreServer, PagesAndTheirJsonFormComeFromTheDatabase) {
   // The browser's languages choose the page's.
   const auto english = Exchange(server.Port, "GET " + PageTarget + " HTTP/1.1\r\nHost: localhost\r\n"
                                              "Accept-Language: de-DE,de;q=0.9,en;q=0.8\r\nConnection: close\r\n\r\n");
-  EXPECT_NE(english.Body.find("<h2>High scores</h2>"), std::string::npos) << english.Body.substr(0, 200);
+  EXPECT_NE(english.Body.find("<h2>WORLD HIGH SCORES</h2>"), std::string::npos) << english.Body.substr(0, 200);
   EXPECT_NE(Fetch(server.Port, PageTarget).Body.find("<h2>Таблица рекордов</h2>"), std::string::npos);
   EXPECT_EQ(server.Child.Stop(SIGTERM), 0);
 }

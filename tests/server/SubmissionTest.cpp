@@ -211,7 +211,7 @@ TEST(ScoreService, PageShowsEveryTextEscapedAndInUtf8) {
   EXPECT_NE(TablePage({}).find("Результатов пока нет"), std::string::npos);
 }
 
-TEST(ScoreService, ThePageSpeaksWhatTheBrowserRatesHighestAndRussianByDefault) {
+TEST(ScoreService, ThePageSpeaksWhatTheBrowserRatesHighestOrWhatItsReaderReadsSooner) {
   const struct {
     const char* AcceptLanguage;
     const TPageWords* Words;
@@ -220,7 +220,11 @@ TEST(ScoreService, ThePageSpeaksWhatTheBrowserRatesHighestAndRussianByDefault) {
       {"en-US,en;q=0.9", &EnglishPage},
       {"ru-RU,ru;q=0.9,en-US;q=0.8,en;q=0.7", &RussianPage},
       {"de-DE,de;q=0.9,en;q=0.8", &EnglishPage},
-      {"fr-FR, fr;q=0.9, *;q=0.5", &RussianPage},
+      {"fr-FR, fr;q=0.9, *;q=0.5", &EnglishPage},
+      {"uk-UA,uk;q=0.9", &RussianPage},
+      {"de;q=0.5, kk", &RussianPage},  // the favourite by weight, not by place
+      {"be;q=0.5, de", &EnglishPage},
+      {"*", &RussianPage},
       {"EN-gb", &EnglishPage},
       {"en;q=0.5, ru;q=0.5", &EnglishPage},  // equal: the first asked for
       {"ru;q=0.2, en;q=0.7", &EnglishPage},
@@ -235,23 +239,25 @@ TEST(ScoreService, EachLanguagesPageLinksToTheOtherAndAChosenOneKeepsToItself) {
   const std::vector<TScoreEntry> best = {{"Ann", 900, "", 86400, "", 7, true}};
   TPagePlace place{2, true, false, true, false, &EnglishPage, false};
   std::string page = TablePage(best, place);
-  for (const char* text : {"<html lang=\"en\">", "<title>Sprayrush: high scores</title>", "<h2>High scores</h2>",
-                           "<th>Place</th>", "1970-01-02", "title=\"Proven: the server", "&larr; Higher",
-                           "Lower &rarr;", "Places 101&ndash;101", "Proven only &#10004;",
+  for (const char* text : {"<html lang=\"en\">", "<title>Sprayrush: World High Scores</title>",
+                           "<h2>WORLD HIGH SCORES</h2>", "<th>Rank</th>", "<th>Signature</th>", "1970-01-02",
+                           "title=\"Verified: the server", "&larr; Previous", "Next &rarr;", "Ranks 101&ndash;101",
+                           "Verified scores only &#10004;",
                            "type=0&amp;page=2&amp;lang=ru\" hreflang=\"ru\" lang=\"ru\">Русский</a>"})
     EXPECT_NE(page.find(text), std::string::npos) << text;
-  EXPECT_EQ(page.find("lang=en"), std::string::npos);  // the browser's choice needs no mark
+  EXPECT_EQ(page.find("lang=en"), std::string::npos);  // the browser's choice needs no mark in the table's links
   EXPECT_EQ(page.find("Места"), std::string::npos);
 
   place.WordsChosen = true;  // by the link: every link of the page keeps it
   page = TablePage(best, place);
-  EXPECT_NE(page.find("type=0&amp;page=3&amp;lang=en\">Lower"), std::string::npos);
-  EXPECT_NE(page.find("type=1&amp;lang=en\">Proven only"), std::string::npos);
+  EXPECT_NE(page.find("type=0&amp;page=3&amp;lang=en\">Next"), std::string::npos);
+  EXPECT_NE(page.find("type=1&amp;lang=en\">Verified scores only"), std::string::npos);
+
   EXPECT_NE(TablePage(best).find("type=0&amp;lang=en\" hreflang=\"en\" lang=\"en\">English</a>"), std::string::npos);
 
   TMemoryStore store;
   const TAnswer chosen = AnswerQuery(store, "prg=Sprayrush&show&type=0&lang=en", 1000);
-  EXPECT_NE(chosen.Body.find("<h2>High scores</h2>"), std::string::npos);
+  EXPECT_NE(chosen.Body.find("<h2>WORLD HIGH SCORES</h2>"), std::string::npos);
   EXPECT_NE(std::find(chosen.Headers.begin(), chosen.Headers.end(),
                       std::pair<std::string, std::string>("Vary", "Accept-Language")),
             chosen.Headers.end());

@@ -117,7 +117,7 @@ TEST(WebGame, FilesComeWithTheirTypeTheCodingTheBrowserTakesAndATag) {
   EXPECT_EQ(Header(bare, "Location"), "/play/");
 
   // The table links to the game; a server without it does not.
-  EXPECT_NE(Fetch(server.Port, PageTarget).Body.find("href=\"../play/\""), std::string::npos);
+  EXPECT_NE(Fetch(server.Port, PageTarget).Body.find("href=\"../play/?lang=ru\""), std::string::npos);
   TServer plain((dir.Path / "other.db").string());
   EXPECT_EQ(Fetch(plain.Port, PageTarget).Body.find("../play/"), std::string::npos);
   EXPECT_EQ(Fetch(plain.Port, "/play/").Status, 404);
@@ -175,17 +175,23 @@ TEST(WebGame, TheFolderServesOnlyThePagesOwnFiles) {
   EXPECT_EQ(server.Child.Stop(SIGTERM), 0);
 }
 
-TEST(WebGame, EveryProvenResultCanBeWatchedInThePage) {
+// The game starts in the table's language, whether the link or the browser chose it.
+TEST(WebGame, EveryVerifiedResultCanBeWatchedInThePageInTheTablesLanguage) {
   Scores::TScoreEntry proven{"A", 900, "_", 1700000000, "127.0.0.1"};
   proven.Id = 7;
   proven.Proven = true;
   Scores::TScoreEntry plain{"B", 800, "_", 1700000000, "127.0.0.1"};
   plain.Id = 8;
-  Scores::TPagePlace place;
-  place.WebGame = true;
-  const std::string page = Scores::TablePage({proven, plain}, place);
-  EXPECT_NE(page.find("href=\"../play/?replay=7\""), std::string::npos);
-  EXPECT_EQ(page.find("?replay=8"), std::string::npos);
+  for (const Scores::TPageWords* words : {&Scores::RussianPage, &Scores::EnglishPage}) {
+    Scores::TPagePlace place;
+    place.WebGame = true;
+    place.Words = words;
+    const std::string page = Scores::TablePage({proven, plain}, place);
+    const std::string lang = "lang=" + std::string(words->Code);
+    EXPECT_NE(page.find("href=\"../play/?replay=7&amp;" + lang + "\""), std::string::npos) << lang;
+    EXPECT_NE(page.find("href=\"../play/?" + lang + "\""), std::string::npos) << lang;
+    EXPECT_EQ(page.find("?replay=8"), std::string::npos);
+  }
   EXPECT_EQ(Scores::TablePage({proven, plain}).find("../play/"), std::string::npos);
 }
 

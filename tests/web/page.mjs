@@ -2,9 +2,11 @@
 //   node page.mjs SERVER RUNNER DIST [LINUX-MENU.png] [SEEDED-SAVE-FOLDER]
 // The page loads with no error; its menu is the Linux build's; an option switched survives
 // a reload; a race starts from the keys and mouse, the river moves and the sound plays; a
-// game's result and replay, sent from the page, end proven on the table; the table's
+// game's result and replay, sent from the page, end verified on the table; the table's
 // "watch" link plays that game in the page and the menu comes back at its end; in full screen
-// on a wider screen the picture fills its height, centred, and clicks land on its buttons.
+// on a wider screen the picture fills its height, centred, and clicks land on its buttons;
+// the page speaks the language of its address, else the game's last, else the browser's, and
+// the English table's links start the game in English, which it keeps.
 // Exit 77 when Chromium cannot start here. The names it reads from the page's Module
 // (firstPicture, sprayrushSyncing, ...): media/Platform/PageBridge.h lists them all.
 import {spawn} from 'node:child_process';
@@ -69,6 +71,9 @@ try {
   await finish(77);
 }
 const page = await browser.newPage();
+// A Russian reader's browser, whatever this machine's language: the game speaks Russian as
+// the Linux build does, until the address asks for English.
+await page.evaluateOnNewDocument(() => Object.defineProperty(navigator, 'languages', {get: () => ['ru-RU', 'ru']}));
 const problems = [];
 page.on('console', (m) => { if (m.type() === 'error') problems.push(`console: ${m.text()}`); });
 page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
@@ -248,7 +253,7 @@ await step('keys start a race, the river moves and the sound plays', async () =>
 
 let proven;
 if (seeded) {
-  await step('the result and the replay sent from the page end proven on the table', async () => {
+  await step('the result and the replay sent from the page end verified on the table', async () => {
     // Escape asks, unless another notice (a crash, the time) holds the race just then:
     // then it is pressed again.
     await until('the leave question', 60, async () => (await showsDialog()) || hold('Escape', 10, showsDialog));
@@ -261,20 +266,20 @@ if (seeded) {
     await page.keyboard.press('Enter');
     await until('the send question', 30, showsDialog);
     await answer('KeyY', 'the result sent');
-    proven = await until('the proven result', 120, async () => {
+    proven = await until('the verified result', 120, async () => {
       await sleep(1000);  // the server counts pages per address
       const answer = await fetch(`${origin}/cgi/version.pl?prg=Sprayrush&show&type=0&format=json`);
       if (!answer.ok) return null;
       return (await answer.json()).results.find((r) => r.proven && r.name === 'Web');
     });
-    log(`proven: ${JSON.stringify(proven)}`);
+    log(`verified: ${JSON.stringify(proven)}`);
   });
 
   await step('the table\'s watch link plays the game in the page, and the menu comes back', async () => {
     const table = await (await fetch(`${origin}/cgi/version.pl?prg=Sprayrush&show&type=0`)).text();
-    const link = table.match(/href="\.\.(\/play\/\?replay=[0-9]+)"/);
-    if (!link) throw new Error('no watch link on the table');
-    await page.goto(`${origin}${link[1]}`);
+    const link = table.match(/href="\.\.(\/play\/\?replay=[0-9]+)&amp;lang=ru"/);
+    if (!link) throw new Error('no watch link in Russian on the table');
+    await page.goto(`${origin}${link[1]}&lang=ru`);
     await until('the first picture', 120, () => page.evaluate(() => window.Module && Module.firstPicture));
     await until('the race being watched', 60, async () => (await differing(menu, await shot(), banner)) > 2000);
     await page.screenshot({path: join(tmpdir(), 'sprayrush-web-watching.png')});
@@ -328,6 +333,76 @@ await step('full screen: the picture fills the screen\'s height, centred and sha
   await altEnter();
   await until('the window again', 30, async () =>
     !(await page.evaluate(() => document.fullscreenElement)) && JSON.stringify(await canvasBox()) === JSON.stringify(windowed));
+});
+
+await step('before the game speaks, the page speaks the language of its address, else its last, else the browser\'s', async () => {
+  // A browser of its own for each case (no language kept), and no game to speak.
+  const cases = [
+    {languages: ['en-US', 'en'], query: '', expected: 'en'},
+    {languages: ['de-DE', 'ru'], query: '', expected: 'en'},
+    {languages: ['uk-UA', 'en'], query: '', expected: 'ru'},
+    {languages: [], query: '', expected: 'ru'},
+    {languages: ['ru-RU'], query: '?lang=en', expected: 'en'},
+    {languages: ['en-US'], query: '?lang=ru', expected: 'ru'},
+    {languages: ['en-US'], query: '?lang=de', expected: 'en'},
+    {languages: ['en-US'], query: '', last: 'ru', expected: 'ru'},
+  ];
+  for (const c of cases) {
+    const context = await browser.createBrowserContext();
+    try {
+      const tab = await context.newPage();
+      await tab.evaluateOnNewDocument((languages, last) => {
+        Object.defineProperty(navigator, 'languages', {get: () => languages});
+        Object.defineProperty(navigator, 'language', {get: () => languages[0]});
+        if (last) localStorage.setItem('sprayrush-language', last);
+      }, c.languages, c.last);
+      await tab.setRequestInterception(true);
+      tab.on('request', (r) => r.url().endsWith('/sprayrush.js')
+        ? r.respond({status: 200, contentType: 'text/javascript', body: ''}) : r.continue());
+      await tab.goto(`${origin}/play/${c.query}`);
+      const said = await tab.evaluate(() => ({
+        lang: document.documentElement.lang, status: document.getElementById('status').textContent,
+        table: document.getElementById('table').textContent, link: document.getElementById('table').search,
+        kept: localStorage.getItem('sprayrush-language'),
+      }));
+      const words = {en: ['Loading…', 'World High Scores'], ru: ['Загрузка…', 'Таблица рекордов']}[c.expected];
+      if (said.lang !== c.expected || said.status !== words[0] || said.table !== words[1] ||
+          !said.link.endsWith('&lang=' + c.expected) || said.kept !== (c.last || null))
+        throw new Error(`${JSON.stringify(c)}: the page said ${JSON.stringify(said)}`);
+    } finally {
+      await context.close();
+    }
+  }
+});
+
+await step('the English table starts the game in English, which it keeps, and ?lang=ru brings Russian back', async () => {
+  const table = await (await fetch(`${origin}/cgi/version.pl?prg=Sprayrush&show&type=0`,
+                                   {headers: {'Accept-Language': 'en-US,en;q=0.9'}})).text();
+  if (!table.includes('<h2>WORLD HIGH SCORES</h2>')) throw new Error('the table is not in English');
+  if (seeded && !/href="\.\.\/play\/\?replay=[0-9]+&amp;lang=en"/.test(table)) throw new Error('no watch link in English');
+  const play = table.match(/href="\.\.(\/play\/\?lang=en)"/);
+  if (!play) throw new Error('no link to play in English');
+  await page.setViewport({width: 800, height: 636});
+  menu = await loadMenu();
+  const spoken = () => page.evaluate(() => localStorage.getItem('sprayrush-language'));
+  if (await spoken() !== 'ru') throw new Error(`the page kept ${await spoken()} before`);
+  const english = await loadMenu(`${origin}${play[1]}`);
+  // Only the game's word reaches the page's store.
+  await until('the game saying it speaks English', 30, async () => (await spoken()) === 'en');
+  const words = await page.evaluate(() => [document.documentElement.lang, document.getElementById('table').textContent]);
+  if (words.join() !== 'en,World High Scores') throw new Error(`the page says ${words}`);
+  const count = await differing(menu, english);
+  if (count < 2000) throw new Error(`the English menu differs from the Russian in ${count} pixels only`);
+  await until('the language kept', 30, async () => {
+    const bytes = await readFile('/game/Data/Save/language');
+    return bytes && Buffer.from(bytes).toString('latin1').startsWith('en');
+  });
+  await until('the copy in IndexedDB', 30, () => page.evaluate(() => !Module.sprayrushSyncing && !Module.sprayrushSyncQueued));
+  const again = await loadMenu();
+  if ((await differing(english, again)) > 200) throw new Error('the game came back in another language');
+  const russian = await loadMenu(`${origin}/play/?lang=ru`);
+  if ((await differing(menu, russian)) > 200) throw new Error('?lang=ru did not bring the Russian menu back');
+  await until('the game saying it speaks Russian', 30, async () => (await spoken()) === 'ru');
 });
 if (problems.length) await fail(problems.join('; '));
 await finish(0);
