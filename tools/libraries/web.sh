@@ -10,7 +10,11 @@ export EMSDK_PYTHON=${EMSDK_PYTHON:-/usr/bin/python3}
 command -v emcc >/dev/null || { say "emcc is missing (bash tools/setup.sh)"; exit 1; }
 toolchain_version() {
   dpkg-query -W -f='${Package}=${Version}\n' emscripten binaryen
-  emcc -v 2>&1 | grep -m1 'clang version'
+  # Read whole: a reader that stops at its line leaves emcc writing into a closed pipe,
+  # and its failure then fails the command now and then.
+  local said
+  said=$(emcc -v 2>&1)
+  grep -m1 'clang version' <<<"$said"
 }
 shared_options=(-DBUILD_SHARED_LIBS=OFF)
 libs_variable=SPRAYRUSH_WEB_LIBS
