@@ -6,6 +6,7 @@
 // "watch" link plays that game in the page and the menu comes back at its end; in full screen
 // on a wider screen the picture fills its height, centred, and clicks land on its buttons;
 // the page speaks the language of its address, else the game's last, else the browser's, and
+// an English browser's first visit starts the game itself in English;
 // the English table's links start the game in English, which it keeps.
 // Exit 77 when Chromium cannot start here. The names it reads from the page's Module
 // (firstPicture, sprayrushSyncing, ...): media/Platform/PageBridge.h lists them all.
@@ -403,6 +404,24 @@ await step('the English table starts the game in English, which it keeps, and ?l
   const russian = await loadMenu(`${origin}/play/?lang=ru`);
   if ((await differing(menu, russian)) > 200) throw new Error('?lang=ru did not bring the Russian menu back');
   await until('the game saying it speaks Russian', 30, async () => (await spoken()) === 'ru');
+});
+await step('an English browser\'s first visit: the game itself speaks English, and keeps no choice', async () => {
+  const context = await browser.createBrowserContext();
+  try {
+    const tab = await context.newPage();
+    await tab.setViewport({width: 800, height: 636});
+    await tab.evaluateOnNewDocument(() => Object.defineProperty(navigator, 'languages', {get: () => ['en-GB', 'en']}));
+    await tab.goto(`${origin}/play/`);
+    await until('the game saying its language', 120, () => tab.evaluate(() => localStorage.getItem('sprayrush-language')));
+    const said = await tab.evaluate(() => [localStorage.getItem('sprayrush-language'), document.documentElement.lang]);
+    if (said.join() !== 'en,en') throw new Error(`the game and the page speak ${said}`);
+    // The browser's language is asked again next time: only a player's choice is a file.
+    await until('the copy in IndexedDB', 30, () => tab.evaluate(() => !Module.sprayrushSyncing && !Module.sprayrushSyncQueued));
+    const kept = await tab.evaluate(() => { try { return Module.FS.readFile('/game/Data/Save/language').length; } catch (e) { return 0; } });
+    if (kept) throw new Error('the browser\'s language was kept as a choice');
+  } finally {
+    await context.close();
+  }
 });
 if (problems.length) await fail(problems.join('; '));
 await finish(0);
