@@ -88,8 +88,8 @@ class THttpClient {
 };
 
 // Tests serve HTTPS with a certificate of their own authority, which every client then
-// trusts as well (a PEM file; empty: the system's authorities alone). Certificates are
-// checked either way. The page's fetch trusts what the browser does and ignores this.
+// trusts (a PEM file; empty: the system's authorities again). Certificates and their names
+// are checked either way. The page's fetch trusts what the browser does and ignores this.
 void TrustAuthorityFile(std::string pemFile);
 
 // Percent-encodes every byte a URL may not carry as it is (spaces, controls, bytes
