@@ -142,6 +142,14 @@ struct TEasyHandle {
   }
 };
 
+std::mutex AuthorityLock;
+std::string AuthorityFile;
+
+std::string TrustedAuthorityFile() {
+  std::lock_guard<std::mutex> hold(AuthorityLock);
+  return AuthorityFile;
+}
+
 struct TBegun {
   std::string Url;
   std::optional<std::string> Body;
@@ -167,6 +175,11 @@ struct THttpClient::TState {
   std::optional<TBegun> NextBegun();
   void RunBegun(const THttpClient& client);
 };
+
+void TrustAuthorityFile(std::string pemFile) {
+  std::lock_guard<std::mutex> hold(AuthorityLock);
+  AuthorityFile = std::move(pemFile);
+}
 
 // The library comes with the first request.
 THttpClient::THttpClient() : State(std::make_unique<TState>()) {}
@@ -283,6 +296,8 @@ std::string THttpClient::TState::Perform(const THttpClient& client, const std::s
     setopt(curl, CURLOPT_SHARE, Jar->Cookies);
     setopt(curl, CURLOPT_COOKIEFILE, "");
   }
+  const std::string authority = TrustedAuthorityFile();
+  if (!authority.empty()) setopt(curl, CURLOPT_CAINFO, authority.c_str());
   setopt(curl, CURLOPT_WRITEFUNCTION, CollectBody);
   setopt(curl, CURLOPT_WRITEDATA, &body);
   setopt(curl, CURLOPT_ERRORBUFFER, error);

@@ -87,6 +87,11 @@ class THttpClient {
   std::unique_ptr<TState> State;
 };
 
+// Tests serve HTTPS with a certificate of their own authority, which every client then
+// trusts (a PEM file; empty: the system's authorities again). Certificates and their names
+// are checked either way. The page's fetch trusts what the browser does and ignores this.
+void TrustAuthorityFile(std::string pemFile);
+
 // Percent-encodes every byte a URL may not carry as it is (spaces, controls, bytes
 // above 127 and the few unsafe marks); escapes already present stay.
 std::string EncodeUrl(const std::string& url);

@@ -49,3 +49,5 @@ void THttpClient::Begin(const std::string& url, const std::string* body, const s
 }
 
 void THttpClient::Wait() {}
+
+void TrustAuthorityFile(std::string) {}

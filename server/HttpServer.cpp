@@ -14,6 +14,8 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdarg>
+#include <cstdio>
 #include <condition_variable>
 #include <cstring>
 #include <iostream>
@@ -211,7 +213,13 @@ struct THttpServer::TImpl {
   std::vector<TRoute> Routes;
   THttpLimits Limits;
   std::set<std::string> Trusted;
+  bool Tls = false;
+  THttpTls Credentials;  // the library reads them where they are
   MHD_Daemon* Daemon = nullptr;
+  // What the library says while the server starts (why a certificate is refused, say);
+  // later it speaks of clients, and nobody reads that.
+  std::atomic<bool> Starting{false};
+  std::string StartLog;
   int ListenFd = -1;
 
   std::mutex Lock;  // Open and PerAddress, between the loop and the reaper
@@ -246,7 +254,8 @@ struct THttpServer::TImpl {
         unsigned& count = PerAddress[conn->Client];
         if (count >= Limits.ConnectionsPerAddress) {
           conn->Refused = true;
-          SendTooMany(conn->Fd);
+          // Plain text would only break the client's handshake.
+          if (!Tls) SendTooMany(conn->Fd);
           ::shutdown(conn->Fd, SHUT_RDWR);
         } else {
           ++count;
@@ -419,7 +428,7 @@ struct THttpServer::TImpl {
                                  std::pair{"Sec-Fetch-Site", &TRequest::FetchSite},
                                  std::pair{"Content-Type", &TRequest::ContentType}})
       request.Request.*field = AllValues(connection, header);
-    std::string scheme = "http", host = AllValues(connection, "Host");
+    std::string scheme = Tls ? "https" : "http", host = AllValues(connection, "Host");
     if (Trusted.count(conn.Client)) {
       // The proxy appends what it saw; what comes before is the client's word.
       if (const std::string key = AddressKey(LastItem(AllValues(connection, "X-Forwarded-For"))); !key.empty())
@@ -525,6 +534,16 @@ struct THttpServer::TImpl {
     return queued;
   }
 
+  static void Log(void* self, const char* format, va_list args) {
+    auto& impl = *static_cast<TImpl*>(self);
+    if (!impl.Starting) return;
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, args);
+    std::string line = Trimmed(text);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '.')) line.pop_back();
+    if (!line.empty()) impl.StartLog += (impl.StartLog.empty() ? "" : "; ") + line;
+  }
+
   // ---- beside the loop ----------------------------------------------------------------
 
   // A client that has closed its side with its body unfinished can never finish it: the
@@ -584,8 +603,10 @@ THttpServer::THttpServer(std::vector<TRoute> routes, THttpLimits limits) : Impl(
 
 THttpServer::~THttpServer() { Stop(); }
 
-int THttpServer::Start(const std::string& bind, int port) {
+int THttpServer::Start(const std::string& bind, int port, const THttpTls& tls) {
   const std::string where = bind + " port " + std::to_string(port);
+  if (tls.On() && MHD_is_feature_supported(MHD_FEATURE_TLS) != MHD_YES)
+    throw std::runtime_error("this build of libmicrohttpd has no TLS: it cannot serve HTTPS");
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -619,18 +640,28 @@ int THttpServer::Start(const std::string& bind, int port) {
   const int bound = ntohs(family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&address)->sin6_port
                                              : reinterpret_cast<sockaddr_in*>(&address)->sin_port);
 
-  unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME;
+  unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG;
   if (family == AF_INET6) flags |= MHD_USE_IPv6;
+  if (tls.On()) flags |= MHD_USE_TLS;
   auto& impl = *Impl;
+  impl.Tls = tls.On();
+  impl.Credentials = tls;
+  impl.StartLog.clear();
+  impl.Starting = true;
+  // The TLS options come last: without TLS they end the list.
   impl.Daemon = MHD_start_daemon(
-      flags, 0, nullptr, nullptr, &TImpl::Access, &impl, MHD_OPTION_LISTEN_SOCKET, fd, MHD_OPTION_CONNECTION_LIMIT,
-      impl.Limits.Connections, MHD_OPTION_CONNECTION_MEMORY_LIMIT, impl.Limits.HeadBytes,
-      MHD_OPTION_CONNECTION_TIMEOUT, unsigned(impl.Limits.IdleSeconds), MHD_OPTION_NOTIFY_COMPLETED,
-      &TImpl::Completed, &impl, MHD_OPTION_NOTIFY_CONNECTION, &TImpl::Notify, &impl, MHD_OPTION_URI_LOG_CALLBACK,
-      &TImpl::UriLog, &impl, MHD_OPTION_END);
+      flags, 0, nullptr, nullptr, &TImpl::Access, &impl, MHD_OPTION_EXTERNAL_LOGGER, &TImpl::Log, &impl,
+      MHD_OPTION_LISTEN_SOCKET, fd, MHD_OPTION_CONNECTION_LIMIT, impl.Limits.Connections,
+      MHD_OPTION_CONNECTION_MEMORY_LIMIT, impl.Limits.HeadBytes, MHD_OPTION_CONNECTION_TIMEOUT,
+      unsigned(impl.Limits.IdleSeconds), MHD_OPTION_NOTIFY_COMPLETED, &TImpl::Completed, &impl,
+      MHD_OPTION_NOTIFY_CONNECTION, &TImpl::Notify, &impl, MHD_OPTION_URI_LOG_CALLBACK, &TImpl::UriLog, &impl,
+      impl.Tls ? MHD_OPTION_HTTPS_MEM_CERT : MHD_OPTION_END, impl.Credentials.Certificate.c_str(),
+      MHD_OPTION_HTTPS_MEM_KEY, impl.Credentials.Key.c_str(), MHD_OPTION_END);
+  impl.Starting = false;
   if (!impl.Daemon) {
     ::close(fd);
-    throw std::runtime_error("the HTTP server could not start on " + where);
+    throw std::runtime_error("the HTTP server could not start on " + where +
+                             (impl.StartLog.empty() ? "" : ": " + impl.StartLog));
   }
   impl.ListenFd = fd;
   impl.Reaper = std::thread([&impl] { impl.Reap(); });

@@ -43,8 +43,9 @@ struct TRequest {
   // What a browser says of where the request comes from, and what its body is; a header
   // given twice has its values joined with ", ", as HTTP reads a list.
   std::string Origin, FetchSite, ContentType;
-  // The origin the request was made to, "http://" and its Host; behind a trusted proxy,
-  // the scheme and host it names (X-Forwarded-Proto, X-Forwarded-Host).
+  // The origin the request was made to, the server's scheme ("https://" when it serves
+  // TLS, else "http://") and its Host; behind a trusted proxy, the scheme and host it names
+  // (X-Forwarded-Proto, X-Forwarded-Host).
   std::string Site;
 };
 
@@ -90,6 +91,13 @@ struct THttpLimits {
   std::vector<std::string> TrustedProxies = {};
 };
 
+// The server's certificate (its chain, leaf first) and private key, both PEM text; both
+// empty: plain HTTP.
+struct THttpTls {
+  std::string Certificate, Key;
+  bool On() const { return !Certificate.empty() || !Key.empty(); }
+};
+
 class THttpServer {
  public:
   THttpServer(std::vector<TRoute> routes, THttpLimits limits);
@@ -98,9 +106,10 @@ class THttpServer {
   THttpServer& operator=(const THttpServer&) = delete;
 
   // Listens on the address (a numeric IPv4 or IPv6 address, or a host name) and port
-  // (0: any free one) and serves; returns the port. Throws std::runtime_error with the
-  // reason, e.g. a port already in use.
-  int Start(const std::string& bind, int port);
+  // (0: any free one) and serves, over TLS when given a certificate; returns the port.
+  // Throws std::runtime_error with the reason, e.g. a port already in use or a key that
+  // is not the certificate's.
+  int Start(const std::string& bind, int port, const THttpTls& tls = {});
   // Closes every connection and stops. Every reply must have been given first: it waits
   // a little for replies under way.
   void Stop();

@@ -121,7 +121,7 @@ int TScoreServer::Start() {
     kept = PendingStore->Pending();
   }
   for (const TPendingReplay& replay : kept) Queue(replay.Id, replay.Client, [](TAnswer) {}, true);
-  return Http.Start(Settings.Bind, Settings.Port);
+  return Http.Start(Settings.Bind, Settings.Port, Settings.Tls);
 }
 
 void TScoreServer::Stop() {

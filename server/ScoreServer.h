@@ -27,6 +27,7 @@ namespace Scores {
 struct TServerSettings {
   std::string Bind = "127.0.0.1";
   int Port = 8080;  // 0 takes any free port
+  THttpTls Tls;     // none: plain HTTP
   THttpLimits Http;
   TRateSettings Submissions;
   // Pages per address: far more than a reader clicks through, and a deep page costs a walk

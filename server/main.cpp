@@ -1,6 +1,6 @@
 // sprayrush-scores --port N --bind ADDRESS --db FILE|URI [--trusted-proxy ADDRESS]...
 //                  [--replay-runner PATH] [--replay-workers N] [--replay-queue N] [--replay-wait SECONDS]
-//                  [--web DIR]
+//                  [--web DIR] [--tls-cert FILE --tls-key FILE]
 // Serves the online score table until SIGINT or SIGTERM.
 #include <pthread.h>
 #include <signal.h>
@@ -10,7 +10,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <thread>
 
@@ -37,7 +40,10 @@ constexpr const char* Usage =
     "                    by then is answered 202 and proven in its turn (default 3)\n"
     "  --web DIR         the web game's folder (tools/build-web.sh), served at /play/ (default:\n"
     "                    web beside this program, or build-web/dist of its source tree as\n"
-    "                    built, when there; --web none serves none)\n";
+    "                    built, when there; --web none serves none)\n"
+    "  --tls-cert FILE   serve HTTPS with this certificate (PEM, the chain's leaf first)\n"
+    "  --tls-key FILE    and its private key (PEM, unencrypted); both or neither (default:\n"
+    "                    plain HTTP)\n";
 
 // Stopping may take this long; then the process goes whatever it was waiting for. Every
 // result acknowledged so far is committed already.
@@ -50,6 +56,7 @@ struct TOptions {
   Scores::TServerSettings Server;
   std::string Database = "scores.db";
   std::string Web;  // empty: the default
+  std::string TlsCertificate, TlsKey;  // files
 };
 
 // Plain decimal digits, at most this many: nothing std::stoul could throw on.
@@ -121,6 +128,14 @@ bool ParseOptions(int argc, char** argv, TOptions& options) {
       options.Web = value;
       continue;
     }
+    if (name == "--tls-cert" && !value.empty()) {
+      options.TlsCertificate = value;
+      continue;
+    }
+    if (name == "--tls-key" && !value.empty()) {
+      options.TlsKey = value;
+      continue;
+    }
     if (name == "--replay-workers" && ParseCount(value, options.Server.Checker.Workers)) continue;
     if (name == "--replay-queue" && ParseCount(value, options.Server.Checker.MaxWaiting)) continue;
     if (size_t seconds = 0; name == "--replay-wait" && ParseCount(value, seconds)) {
@@ -134,7 +149,37 @@ bool ParseOptions(int argc, char** argv, TOptions& options) {
     std::cerr << "sprayrush-scores: bad option " << name << " '" << value << "'\n";
     return false;
   }
+  if (options.TlsCertificate.empty() != options.TlsKey.empty()) {
+    std::cerr << "sprayrush-scores: HTTPS needs both --tls-cert and --tls-key\n";
+    return false;
+  }
   return true;
+}
+
+// The PEM text of the file when it holds a block whose label ends so; empty, with a message,
+// when not.
+std::string ReadPem(const std::string& path, const char* what, const std::string& label) {
+  std::ifstream in(path, std::ios::binary);
+  std::string text;
+  if (in) {
+    // A certificate chain is a few kilobytes; a huge file is the wrong one.
+    text.resize(1 << 20);
+    in.read(text.data(), std::streamsize(text.size()));
+    text.resize(size_t(in.gcount()));
+  }
+  const auto fail = [&](const std::string& why) {
+    std::cerr << "sprayrush-scores: the " << what << " " << path << " " << why << std::endl;
+    return std::string();
+  };
+  if (!in && !in.eof()) return fail(std::string("cannot be read: ") + std::strerror(errno));
+  if (text.find("-----BEGIN ENCRYPTED PRIVATE KEY-----") != std::string::npos ||
+      text.find("Proc-Type: 4,ENCRYPTED") != std::string::npos)
+    return fail("is encrypted; the server takes it unencrypted (readable by the server's user alone)");
+  for (size_t begin = text.find("-----BEGIN "); begin != std::string::npos; begin = text.find("-----BEGIN ", begin + 1)) {
+    const size_t end = text.find("-----", begin + 11);
+    if (end != std::string::npos && text.substr(begin + 11, end - begin - 11).ends_with(label)) return text;
+  }
+  return fail("holds no PEM " + label + " (-----BEGIN ..." + label + "-----)");
 }
 
 // Every connection is a file; take all the system allows and keep the connection limit
@@ -157,6 +202,11 @@ int main(int argc, char** argv) {
   if (!ParseOptions(argc, argv, options)) {
     std::cerr << Usage;
     return 1;
+  }
+  if (!options.TlsCertificate.empty()) {
+    options.Server.Tls.Certificate = ReadPem(options.TlsCertificate, "TLS certificate", "CERTIFICATE");
+    options.Server.Tls.Key = ReadPem(options.TlsKey, "TLS key", "PRIVATE KEY");
+    if (options.Server.Tls.Certificate.empty() || options.Server.Tls.Key.empty()) return 1;
   }
   if (options.Server.Checker.Runner.empty()) options.Server.Checker.Runner = DefaultRunner();
   options.Server.Web = options.Web.empty()   ? DefaultWeb()
@@ -185,7 +235,8 @@ int main(int argc, char** argv) {
     Scores::TScoreServer server(std::move(store), [database] { return Scores::OpenStore(database); },
                                 options.Server);
     const int port = server.Start();
-    std::cout << "sprayrush-scores: listening on " << options.Server.Bind << " port " << port << ", results in "
+    std::cout << "sprayrush-scores: listening on " << options.Server.Bind << " port " << port
+              << (options.Server.Tls.On() ? " (HTTPS)" : "") << ", results in "
               << (Scores::IsPostgresUri(database) ? "PostgreSQL" : database)
               << (options.Server.Web.empty() ? "" : ", the web game at /play/ from " + options.Server.Web.string())
               << std::endl;

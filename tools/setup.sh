@@ -13,6 +13,8 @@ PACKAGES=(
   xvfb xauth xdotool openbox imagemagick x11-utils libx11-dev xfonts-base
   librsvg2-bin libpng-dev
   libmicrohttpd-dev libsqlite3-dev libpq-dev postgresql-15 chromium
+  # The server's HTTPS tests make their certificates with it.
+  openssl
   # The Windows build (tools/build-windows.sh) and its tests under Wine.
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix dpkg-dev
   debian-archive-keyring wine wine64 nsis zip

@@ -11,8 +11,8 @@ Module.preRun.push(() => {
     FS.mount(IDBFS, {}, folder);
   }
   FS.chdir(game);
-  // Results and replays go back to the server the page came from.
-  FS.writeFile(game + '/Data/ScoreServer.txt', location.host + '\n');
+  // Results and replays go back to the server the page came from, by its scheme.
+  FS.writeFile(game + '/Data/ScoreServer.txt', location.origin + '\n');
 
   Module.sprayrushArgs = [];
   addRunDependency('sprayrush-files');

@@ -39,6 +39,17 @@ bool ValidPort(std::string_view port) {
   return std::stoi(std::string(port)) <= 65535;
 }
 
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() &&
+         std::equal(prefix.begin(), prefix.end(), text.begin(),
+                    [](char a, char b) { return std::tolower(uint8_t(a)) == std::tolower(uint8_t(b)); });
+}
+
+// The scheme and host of the server at the address.
+std::string OriginOf(const std::string& address) {
+  return address.starts_with("https://") || address.starts_with("http://") ? address : "http://" + address;
+}
+
 bool ValidAddress(std::string_view text) {
   std::string_view host = text, port;
   if (!text.empty() && text.front() == '[') {
@@ -96,8 +107,17 @@ std::string ScoreServerAddressFrom(std::string_view line) {
   const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
   while (!line.empty() && blank(line.front())) line.remove_prefix(1);
   while (!line.empty() && blank(line.back())) line.remove_suffix(1);
+  std::string scheme;
+  for (const std::string_view known : {"http://", "https://"})
+    if (scheme.empty() && StartsWithNoCase(line, known)) {
+      scheme = known;
+      line.remove_prefix(known.size());
+    }
+  // What a browser's address bar gives when copied.
+  if (line.ends_with('/')) line.remove_suffix(1);
   if (line.empty() || !ValidAddress(line)) return std::string(DefaultScoreServer);
-  return std::string(line);
+  // Plain HTTP is what an address alone means.
+  return (scheme == "https://" ? scheme : "") + std::string(line);
 }
 
 namespace {
@@ -126,14 +146,14 @@ std::string ScoreServerAddress() {
 }
 
 std::string SubmitUrl(const std::string& address, const std::string& code) {
-  return "http://" + address + "/cgi/version.pl?hs&prg=Sprayrush&inf=" + code;
+  return OriginOf(address) + "/cgi/version.pl?hs&prg=Sprayrush&inf=" + code;
 }
 
 std::string HighScorePageUrl(const std::string& address, std::string_view language) {
-  return "http://" + address + "/cgi/version.pl?prg=Sprayrush&show&type=0&lang=" + std::string(language);
+  return OriginOf(address) + "/cgi/version.pl?prg=Sprayrush&show&type=0&lang=" + std::string(language);
 }
 
-std::string ReplayUploadUrl(const std::string& address) { return "http://" + address + "/replays"; }
+std::string ReplayUploadUrl(const std::string& address) { return OriginOf(address) + "/replays"; }
 
 TReplaySent ReplaySentOf(const THttpEnd& end) {
   // Busy, or not there: the proof comes later. Anything else the server will never take.

@@ -28,9 +28,11 @@ std::string EncodeBits(std::string_view bits);
 // The address when nothing else is configured.
 inline constexpr std::string_view DefaultScoreServer = "localhost:8080";
 
-// "host" or "host:port" from one line of text: spaces, a CR and a byte-order mark around
-// it are dropped; a blank line or anything else than a host name, an IPv4 address or a
-// bracketed IPv6 address with an optional port 1-65535 gives DefaultScoreServer.
+// The server's address from one line of text: "host[:port]", or "https://host[:port]" for
+// a server that speaks TLS ("http://" in front is the same as none, and is dropped).
+// Spaces, a CR, a byte-order mark around it and one "/" after it are dropped; a blank line
+// or anything else than a host name, an IPv4 address or a bracketed IPv6 address with an
+// optional port 1-65535 gives DefaultScoreServer.
 std::string ScoreServerAddressFrom(std::string_view line);
 
 // The first line of "Data\ScoreServer.txt", or DefaultScoreServer when the file is
@@ -40,6 +42,7 @@ std::string ScoreServerAddress();
 // game's data says; an empty one gives the file its say again.
 void SetScoreServerOverride(std::string address);
 
+// The addresses on the server at the address: by its scheme, plain HTTP when it names none.
 std::string SubmitUrl(const std::string& address, const std::string& code);
 // The table page in the language the game speaks ("en", "ru").
 std::string HighScorePageUrl(const std::string& address, std::string_view language);

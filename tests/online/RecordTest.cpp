@@ -72,8 +72,20 @@ TEST(ScoreServerAddress, FirstLineNamesTheServerOrTheDefaultStands) {
       {"\xEF\xBB\xBF" "10.1.2.3:80", "10.1.2.3:80"},
       {"[::1]:8081", "[::1]:8081"},
       {"[fe80::1]", "[fe80::1]"},
+      // A scheme: HTTPS is kept, HTTP is what no scheme means.
+      {"https://scores.example.org", "https://scores.example.org"},
+      {" HTTPS://Scores.example.org:8443/\r", "https://Scores.example.org:8443"},
+      {"https://[::1]:8443", "https://[::1]:8443"},
+      {"http://scores.example.org:9000", "scores.example.org:9000"},
+      {"scores.example.org/", "scores.example.org"},
       // Junk of every kind falls back rather than building a strange address.
-      {"http://scores.example.org", "localhost:8080"},
+      {"ftp://scores.example.org", "localhost:8080"},
+      {"https:/scores.example.org", "localhost:8080"},
+      {"https://", "localhost:8080"},
+      {"http://https://scores.example.org", "localhost:8080"},
+      {"https://scores.example.org/cgi", "localhost:8080"},
+      {"https://user@scores.example.org", "localhost:8080"},
+      {"scores.example.org//", "localhost:8080"},
       {"scores.example.org/cgi", "localhost:8080"},
       {"host:0", "localhost:8080"},
       {"host:65536", "localhost:8080"},
@@ -110,6 +122,12 @@ TEST(ScoreServerUrls, SubmissionAndTablePage) {
   EXPECT_EQ(SubmitUrl("localhost:8080", "GC2VD"), "http://localhost:8080/cgi/version.pl?hs&prg=Sprayrush&inf=GC2VD");
   EXPECT_EQ(HighScorePageUrl("scores.example.org", "en"),
             "http://scores.example.org/cgi/version.pl?prg=Sprayrush&show&type=0&lang=en");
+  EXPECT_EQ(ReplayUploadUrl("[::1]:8081"), "http://[::1]:8081/replays");
+  // A server that speaks TLS is reached by it on every address.
+  const std::string tls = "https://scores.example.org:8443";
+  EXPECT_EQ(SubmitUrl(tls, "GC2VD"), tls + "/cgi/version.pl?hs&prg=Sprayrush&inf=GC2VD");
+  EXPECT_EQ(HighScorePageUrl(tls, "ru"), tls + "/cgi/version.pl?prg=Sprayrush&show&type=0&lang=ru");
+  EXPECT_EQ(ReplayUploadUrl(tls), tls + "/replays");
 }
 
 }  // namespace

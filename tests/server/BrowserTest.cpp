@@ -7,6 +7,7 @@
 
 #include "game/online/SubmitResult.h"
 #include "http/HttpClient.h"
+#include "tests/server/Certificates.h"
 #include "tests/server/SentGame.h"
 #include "tests/server/ServerProcess.h"
 
@@ -159,6 +160,36 @@ TEST(TablePageInBrowser, OnlyTheServersOwnPageSendsResultsAndReplays) {
   EXPECT_EQ(Count(table, "class=\"proven\""), 1u) << table;
   EXPECT_EQ(server.Child.Stop(SIGTERM), 0);
   EXPECT_EQ(elsewhere.Child.Stop(SIGTERM), 0);
+}
+
+// Over HTTPS the page's origin is https://: the server serving TLS takes it as its own.
+TEST(TablePageInBrowser, TheServersOwnPageOverHttpsSendsResultsAndReplays) {
+  ASSERT_TRUE(std::filesystem::exists(Browser)) << "chromium is missing: run tools/setup.sh";
+  const TCertificates certificates;
+  TTempDir dir;
+  const auto own = dir.Path / "own";
+  std::filesystem::create_directories(own);
+  std::ofstream(own / "index.html")
+      << "<!DOCTYPE html><html><body><p id=\"out\"></p><script>"
+         "function send(method, url, type, body) { const x = new XMLHttpRequest(); x.open(method, url, false);"
+         " if (type) x.setRequestHeader('Content-Type', type); x.send(body); return x.status; }\n"
+         "const replay = Uint8Array.from(atob('"
+      << Base64(SentGame())
+      << "'), (c) => c.charCodeAt(0));\n"
+         "document.getElementById('out').textContent = location.protocol + ' result=' + send('GET', '"
+      << SubmitTarget("Own", 700, "_")
+      << "') + ' replay=' + send('POST', '/replays', 'application/octet-stream', replay);</script></body></html>\n";
+  TServer server((dir.Path / "scores.db").string(), true, {},
+                 {"--web", own.string(), "--tls-cert", certificates.Certificate, "--tls-key", certificates.Key});
+  // The test's authority is no browser's: its certificate errors are let pass.
+  auto args = BrowserArgs(dir.Path / "profile");
+  args.insert(args.end(), {"--ignore-certificate-errors", "--dump-dom",
+                           "https://127.0.0.1:" + std::to_string(server.Port) + "/play/"});
+  TChild browser(args, true);
+  const std::string dom = browser.ReadAll(120000);
+  EXPECT_EQ(browser.Wait(120000), 0);
+  EXPECT_NE(dom.find("https: result=200 replay=201"), std::string::npos) << dom;
+  EXPECT_EQ(server.Child.Stop(SIGTERM), 0);
 }
 
 }  // namespace
