@@ -200,6 +200,9 @@ await step('a first visit keeps the build for offline play', async () => {
         keys[0];
   }));
   log(`first visit: ${JSON.stringify(fetched)}, ${sum(fetched)} bytes of bodies; cache ${build}`);
+  // What the browser asks of a page before it offers to install it: the manifest, its icons, the worker.
+  const {installabilityErrors} = await (await page.createCDPSession()).send('Page.getInstallabilityErrors');
+  if (installabilityErrors.length) throw new Error(`not installable: ${JSON.stringify(installabilityErrors)}`);
   if (seeded) {
     // A table whose last entry any game beats, as the game writes it.
     for (const name of readdirSync(seeded)) {
