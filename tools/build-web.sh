@@ -2,7 +2,8 @@
 # Builds Sprayrush for the web browser (WebAssembly) on this Debian machine, from the same
 # sources:
 #   build-web/dist/                  the page: index.html, sprayrush.js, sprayrush.wasm and
-#                                    sprayrush.data (Data/Res, Data/Music, Fonts), each
+#                                    sprayrush.data (Data/Res, Data/Music, Fonts), the
+#                                    manifest, its icons and the service worker (sw.js), each
 #                                    also precompressed (.gz, .br); the score server serves it
 #   build-web/runner/sprayrush-run.js the headless runner, for node
 # The web libraries come from Debian's source packages (tools/libraries.sh web, cached
@@ -47,9 +48,11 @@ say "built in build-web"
 dist=build-web/dist
 rm -rf "$dist"
 mkdir -p "$dist"
-cp build-web/game/index.html build-web/game/sprayrush.{js,wasm,data} "$dist/"
+cp build-web/game/{index.html,sprayrush.webmanifest,icon-192.png,icon-512.png} build-web/game/sprayrush.{js,wasm,data} "$dist/"
+say "build $(bash tools/web/stamp-worker.sh "$dist") (sw.js)"
 # The server sends the smaller file a browser takes; both are made once, here.
 for f in "$dist"/*; do
+  [[ $f == *.png ]] && continue  # packed already
   gzip -9 -k -n "$f"
   brotli -q 11 -k "$f"
 done

@@ -18,6 +18,8 @@
 //                               that begins "Sprayrush: " (the game's title, as
 //                               Platform::ShowErrorMessage writes it there) to the player
 //   canvas                      the picture's canvas
+//   postRun                     emscripten's, before main starts: the page registers its
+//                               service worker (app/web/sw.js) once the program and data are here
 // Set by the game, read by the page and its tests:
 //   firstPicture                performance.now() when the first picture was shown
 //                               (FirstPictureShown)

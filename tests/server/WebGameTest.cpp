@@ -37,7 +37,8 @@ TEST(WebGame, FilesComeWithTheirTypeTheCodingTheBrowserTakesAndATag) {
   std::filesystem::create_directories(web);
   for (const auto& [name, bytes] : {std::pair{"index.html", "<html>page"}, {"index.html.br", "BR page"},
                                     {"index.html.gz", "GZ page"}, {"sprayrush.wasm", "wasm program"},
-                                    {"sprayrush.wasm.gz", "GZ program"}, {"sprayrush.data", "data"}})
+                                    {"sprayrush.wasm.gz", "GZ program"}, {"sprayrush.data", "data"},
+                                    {"sw.js", "worker"}, {"sprayrush.webmanifest", "{}"}})
     std::ofstream(web / name, std::ios::binary) << bytes;
   TServer server((dir.Path / "scores.db").string(), true, {}, {"--web", web.string()});
 
@@ -52,6 +53,9 @@ TEST(WebGame, FilesComeWithTheirTypeTheCodingTheBrowserTakesAndATag) {
       {"/play/index.html", "br;q=0, gzip;q=0.5", 200, "text/html; charset=utf-8", "gzip", "GZ page"},
       {"/play/sprayrush.wasm", "br, gzip", 200, "application/wasm", "gzip", "GZ program"},
       {"/play/sprayrush.data", "br, gzip", 200, "application/octet-stream", "-", "data"},
+      // The browser takes a worker and a manifest only as these types.
+      {"/play/sw.js", "", 200, "text/javascript; charset=utf-8", "-", "worker"},
+      {"/play/sprayrush.webmanifest", "", 200, "application/manifest+json", "-", "{}"},
       // Codings by their weights, named in any case; a weight of 0 refuses; of equal
       // weights br, then gzip, then the file itself.
       {"/play/", "GZIP", 200, "text/html; charset=utf-8", "gzip", "GZ page"},
