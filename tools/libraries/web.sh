@@ -10,7 +10,8 @@ export EMSDK_PYTHON=${EMSDK_PYTHON:-/usr/bin/python3}
 command -v emcc >/dev/null || { say "emcc is missing (bash tools/setup.sh)"; exit 1; }
 toolchain_version() {
   dpkg-query -W -f='${Package}=${Version}\n' emscripten binaryen
-  emcc -v 2>&1 | grep -m1 'clang version'
+  # All of emcc's answer read: cut short, its pipe breaks and it fails, now and then.
+  emcc -v 2>&1 | grep 'clang version' | head -n1
 }
 shared_options=(-DBUILD_SHARED_LIBS=OFF)
 libs_variable=SPRAYRUSH_WEB_LIBS
