@@ -14,12 +14,14 @@
 #include "game/replay/Playback.h"
 #include "game/replay/Recorder.h"
 #include "media/DXInput/DXInput.h"
+#include "media/Platform/PageBridge.h"
 
 void TMForm::MDXTimerTimer(TDXTimer& /*sender*/, int32_t lagCount) {
   // Beyond a quarter of an hour's stall one more changes nothing a player could see.
   lagCount = std::min(lagCount, MaxReplayLag);
   if (Watching(*this)) {
     WatchTick(*this, lagCount);
+    Platform::PageAsksText(false, {});
     return;
   }
   KeepMusicAlive();
@@ -35,6 +37,9 @@ void TMForm::MDXTimerTimer(TDXTimer& /*sender*/, int32_t lagCount) {
   RunFrame(lagCount);
   FrameLag = 0;
   EndRecordingIfOver(*this);
+  // A phone has no keys to type with: the page opens its own keyboard meanwhile.
+  const std::string* typed = TextTyped();
+  Platform::PageAsksText(typed != nullptr, typed ? *typed : std::string());
 }
 
 void TMForm::RunFrame(int32_t lagCount) {

@@ -57,10 +57,15 @@ void TMForm::FormKeyUp(uint16_t& key, uint8_t /*shift*/) {
   if (key == Platform::VK_RETURN) EnterHeld = false;
 }
 
+const std::string* TMForm::TextTyped() const {
+  if (CurrentScreen == ScreenCode::Race && ActiveDialog == DialogCode::NewRecord) return &Race.PlayerName;
+  if (CurrentScreen == ScreenCode::Options && OptionsScreen.EditingAddInfo) return &Options.AddInfo;
+  return nullptr;
+}
+
 void TMForm::FormKeyPress(uint8_t& key) {
   constexpr uint8_t Enter = 13, Escape = 27, Backspace = 8;
-  const bool typing = (CurrentScreen == ScreenCode::Race && ActiveDialog == DialogCode::NewRecord) ||
-                      (CurrentScreen == ScreenCode::Options && OptionsScreen.EditingAddInfo);
+  const bool typing = TextTyped() != nullptr;
   if (!typing && key != Enter && key != Escape && key != Backspace) return;
 
   if (CurrentScreen == ScreenCode::Race) {

@@ -143,6 +143,8 @@ class TMForm : public TDXForm {
   void FormKeyDown(uint16_t& key, uint8_t shift);
   void FormKeyUp(uint16_t& key, uint8_t shift);
   void FormKeyPress(uint8_t& key);
+  // What typed characters edit now (the high-score name, the signature), else null.
+  const std::string* TextTyped() const;
   void WMSysCommand(uint32_t command) override;
   // The game's part of minimising: a race pauses.
   void PauseForMinimise();

@@ -49,6 +49,28 @@ uint8_t ControlCharOf(uint16_t key, uint8_t shift) {
   }
 }
 
+// A finger's normalised position in surface pixels: SDL gives it over the renderer's
+// logical picture where there is one, else over the window.
+void PlaceFinger(const SDL_TouchFingerEvent& f, TEvent& ev) {
+  int w = 0, h = 0;
+  SDL_Window* window = SDL_GetWindowFromID(f.windowID);
+  if (SDL_Renderer* renderer = window ? SDL_GetRenderer(window) : nullptr) SDL_RenderGetLogicalSize(renderer, &w, &h);
+  if ((w <= 0 || h <= 0) && window) SDL_GetWindowSize(window, &w, &h);
+  ev.WindowId = f.windowID;
+  ev.X = int(f.x * float(w));
+  ev.Y = int(f.y * float(h));
+}
+
+// The one finger that points as the mouse does; others, a second thumb on the page's
+// controls or beside it, click nothing.
+struct TPointingFinger {
+  bool Down = false;
+  SDL_TouchID Touch = 0;
+  SDL_FingerID Finger = 0;
+  bool Is(const SDL_TouchFingerEvent& f) const { return Down && f.touchId == Touch && f.fingerId == Finger; }
+};
+TPointingFinger Pointing;
+
 }  // namespace
 
 bool TEventQueue::TakePending(TEvent& event) {
@@ -121,6 +143,7 @@ static void Translate(const SDL_Event& e, std::deque<TEvent>& out) {
       break;
     }
     case SDL_MOUSEMOTION:
+      if (e.motion.which == SDL_TOUCH_MOUSEID) return;
       ev.Kind = TEventKind::MouseMove;
       ev.WindowId = e.motion.windowID;
       ev.X = e.motion.x;
@@ -130,6 +153,7 @@ static void Translate(const SDL_Event& e, std::deque<TEvent>& out) {
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
+      if (e.button.which == SDL_TOUCH_MOUSEID) return;
       ev.Kind = e.type == SDL_MOUSEBUTTONDOWN ? TEventKind::MouseDown : TEventKind::MouseUp;
       ev.WindowId = e.button.windowID;
       ev.X = e.button.x;
@@ -138,6 +162,38 @@ static void Translate(const SDL_Event& e, std::deque<TEvent>& out) {
       ev.Clicks = e.button.clicks;
       ev.Shift = MouseShift();
       if (ev.Button == 0) return;
+      out.push_back(ev);
+      break;
+    // A finger is the left button: it moves the pointer to where it lands, presses, follows
+    // and lets go, so a tap is a click.
+    case SDL_FINGERDOWN:
+      if (Pointing.Down) return;
+      Pointing = {true, e.tfinger.touchId, e.tfinger.fingerId};
+      PlaceFinger(e.tfinger, ev);
+      ev.Shift = ShiftOf(uint16_t(SDL_GetModState()));
+      ev.Kind = TEventKind::MouseMove;
+      out.push_back(ev);
+      ev.Kind = TEventKind::MouseDown;
+      ev.Shift |= ssLeft;
+      ev.Button = mbLeft;
+      ev.Clicks = 1;
+      out.push_back(ev);
+      break;
+    case SDL_FINGERMOTION:
+      if (!Pointing.Is(e.tfinger)) return;
+      PlaceFinger(e.tfinger, ev);
+      ev.Shift = ShiftOf(uint16_t(SDL_GetModState())) | ssLeft;
+      ev.Kind = TEventKind::MouseMove;
+      out.push_back(ev);
+      break;
+    case SDL_FINGERUP:
+      if (!Pointing.Is(e.tfinger)) return;
+      Pointing.Down = false;
+      PlaceFinger(e.tfinger, ev);
+      ev.Shift = ShiftOf(uint16_t(SDL_GetModState()));
+      ev.Kind = TEventKind::MouseUp;
+      ev.Button = mbLeft;
+      ev.Clicks = 1;
       out.push_back(ev);
       break;
     default:

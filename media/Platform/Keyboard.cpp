@@ -78,6 +78,19 @@ constexpr TScancodeKey Singles[] = {
     {SDL_SCANCODE_RGUI, VK_RWIN},
 };
 
+#ifdef __EMSCRIPTEN__
+// The page presses keys of its own (the on-screen controls) that may go down and up
+// between two frames; the game reads the keyboard once a frame and would miss them, so a
+// press counts as held until one read has seen it.
+std::array<bool, SDL_NUM_SCANCODES> PressedSinceRead{};
+
+int NotePress(void*, SDL_Event* e) {
+  if (e->type == SDL_KEYDOWN && !e->key.repeat && unsigned(e->key.keysym.scancode) < PressedSinceRead.size())
+    PressedSinceRead[e->key.keysym.scancode] = true;
+  return 1;
+}
+#endif
+
 }  // namespace
 
 uint16_t ScancodeToVirtualKey(int scancode) {
@@ -114,13 +127,23 @@ void ReadKeyboardState(TKeyboardState& keys) {
   int count = 0;
   const Uint8* state = SDL_GetKeyboardState(&count);
   if (!state) return;
+#ifdef __EMSCRIPTEN__
+  static const bool noting = (SDL_AddEventWatch(NotePress, nullptr), true);
+  (void)noting;
+  auto held = [&](int sc) { return state[sc] || (sc < int(PressedSinceRead.size()) && PressedSinceRead[sc]); };
+#else
+  auto held = [&](int sc) { return state[sc] != 0; };
+#endif
   for (int sc = 0; sc < count; ++sc) {
-    if (!state[sc]) continue;
+    if (!held(sc)) continue;
     uint16_t key = VirtualKeyOf(sc);
     if (key == 0 || key > 255) continue;
     keys[key] = 0x80;
     if (uint16_t generic = GenericModifierKey(key)) keys[generic] = 0x80;
   }
+#ifdef __EMSCRIPTEN__
+  PressedSinceRead.fill(false);
+#endif
 }
 
 }  // namespace Platform

@@ -15,6 +15,8 @@ void AskPageFullScreen(bool) {}
 
 bool PageWantsFullScreen() { return false; }
 
+void PageAsksText(bool, std::string_view) {}
+
 void PageFetch(const std::string&, const std::string*, const std::string&, long,
                std::function<void(long status, long retryAfterSeconds)> ended) {
   ended(0, 0);

@@ -13,6 +13,9 @@
 //                               (AskPageFullScreen)
 //   sprayrushWantsFullScreen    what the game asked for last; the page clears it when the
 //                               player leaves the browser's full screen (PageWantsFullScreen)
+//   sprayrushAsksText(text)     the game takes typed text (a name, the signature) and holds
+//                               text so far, or null once it takes none (PageAsksText): the
+//                               page offers a text field, which opens a phone's keyboard
 //   sprayrushNoReplay(id, why)  the replay of ?replay=id could not be had from the server (pre.js)
 //   printErr(text)              all the game writes to standard error; the page shows a line
 //                               that begins "Sprayrush: " (the game's title, as
@@ -65,6 +68,10 @@ void FirstPictureShown();
 // player's next key or click if it cannot at once.
 void AskPageFullScreen(bool on);
 bool PageWantsFullScreen();
+
+// Whether the game takes typed text now, and what it holds so far (Windows-1251), told
+// each frame; the page hears of changes alone.
+void PageAsksText(bool asks, std::string_view text);
 
 // Sends a request to the page's own server (path: the address's path and query), a POST
 // when body is given; ended runs between frames with the answer's status (0: none, within

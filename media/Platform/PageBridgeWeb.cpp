@@ -1,6 +1,8 @@
 // The game's side of the page (the names: PageBridge.h).
 #include "media/Platform/PageBridge.h"
 
+#include "media/Platform/Text.h"
+
 #include <emscripten.h>
 
 #include <cstdint>
@@ -111,6 +113,18 @@ void AskPageFullScreen(bool on) {
 
 bool PageWantsFullScreen() {
   return EM_ASM_INT({ return Module.sprayrushWantsFullScreen ? 1 : 0; }) != 0;
+}
+
+void PageAsksText(bool asks, std::string_view text) {
+  static bool asked = false;
+  static std::string told;
+  if (asks == asked && (!asks || text == told)) return;
+  asked = asks;
+  told = asks ? std::string(text) : std::string();
+  const std::string utf8 = Cp1251ToUtf8(told);
+  EM_ASM({
+    if (Module.sprayrushAsksText) Module.sprayrushAsksText($0 ? UTF8ToString($1) : null);
+  }, asks, utf8.c_str());
 }
 
 void PageFetch(const std::string& path, const std::string* body, const std::string& contentType, long timeoutMs,

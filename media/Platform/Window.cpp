@@ -224,6 +224,10 @@ TWindow::TWindow(const std::string& caption, int clientWidth, int clientHeight)
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // A touch is taken as a finger (Events.cpp); the mouse SDL would make up from it as well
+  // would click a second time.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   auto& m = *Impl;
   m.Width = clientWidth;
   m.Height = clientHeight;

@@ -1,8 +1,11 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
+#include "media/Platform/Events.h"
 #include "media/Platform/Window.h"
 
 TEST(Window, FixedClientAreaWithItsCaption) {
@@ -119,4 +122,51 @@ TEST(Window, AnUnchangedPictureIsPaintedAgainWhenTheWindowLostIt) {
   ASSERT_TRUE(window.SetFullScreen(false));
   EXPECT_EQ(presents(), 1u) << "windowed";
   EXPECT_EQ(presents(), 0u) << "nothing happened";
+}
+
+// One finger points and clicks as the left button; a second finger, and the mouse SDL makes
+// up from a touch, click nothing, so a tap is one click.
+TEST(Window, AFingerIsTheLeftButtonAndClicksOnce) {
+  Platform::TWindow window("Sprayrush", 800, 600);
+  SDL_PumpEvents();
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  auto finger = [&](Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = 1;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    e.tfinger.windowID = window.Id();
+    SDL_PushEvent(&e);
+  };
+  auto madeUpMouse = [&](Uint32 type) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.which = SDL_TOUCH_MOUSEID;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.windowID = window.Id();
+    SDL_PushEvent(&e);
+  };
+  finger(SDL_FINGERDOWN, 7, 0.5f, 0.25f);
+  madeUpMouse(SDL_MOUSEBUTTONDOWN);
+  finger(SDL_FINGERDOWN, 8, 0.9f, 0.9f);
+  finger(SDL_FINGERMOTION, 8, 0.8f, 0.8f);
+  finger(SDL_FINGERMOTION, 7, 0.25f, 0.5f);
+  finger(SDL_FINGERUP, 8, 0.8f, 0.8f);
+  finger(SDL_FINGERUP, 7, 0.25f, 0.5f);
+  madeUpMouse(SDL_MOUSEBUTTONUP);
+  Platform::TEventQueue queue;
+  std::vector<std::string> seen;
+  Platform::TEvent event;
+  while (queue.Poll(event)) {
+    using Platform::TEventKind;
+    if (event.Kind != TEventKind::MouseMove && event.Kind != TEventKind::MouseDown && event.Kind != TEventKind::MouseUp)
+      continue;
+    const char* kind = event.Kind == TEventKind::MouseMove ? "move" : event.Kind == TEventKind::MouseDown ? "down" : "up";
+    seen.push_back(std::string(kind) + " " + std::to_string(event.X) + "," + std::to_string(event.Y) + " " +
+                   std::to_string(event.Button));
+  }
+  const std::vector<std::string> expected = {"move 400,150 0", "down 400,150 1", "move 200,300 0", "up 200,300 1"};
+  EXPECT_EQ(seen, expected);
 }
