@@ -1,6 +1,8 @@
 // The game's side of the page (the names: PageBridge.h).
 #include "media/Platform/PageBridge.h"
 
+#include "media/Platform/MainLoop.h"
+
 #include <emscripten.h>
 
 #include <cstdint>
@@ -25,6 +27,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void SprayrushRequestEnded(int id, int status, i
   TEnded ended = std::move(found->second);
   pending.erase(found);
   ended(status, retryAfterSeconds);
+  Platform::WakeDisplayFrames();
 }
 
 EM_JS(void, SprayrushFetch, (int id, const char* path, const uint8_t* body, int bodySize, const char* type,
