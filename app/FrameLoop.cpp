@@ -40,7 +40,10 @@ void TMForm::MDXTimerTimer(TDXTimer& /*sender*/, int32_t lagCount) {
   RunFrame(lagCount);
   FrameLag = 0;
   EndRecordingIfOver(*this);
-  const bool still = Window && Window->PresentCount() == presents && Settled();
+  // An input may show only in a later frame (a key's edge, a latch): the count starts
+  // again after every one.
+  const bool still = Window && Window->PresentCount() == presents && Settled() &&
+                     Application.EventCount() == EventsAtFrame;
   StillFrames = still ? std::min(StillFrames + 1, 1000) : 0;
   EventsAtFrame = Application.EventCount();
 }
