@@ -1,8 +1,9 @@
 // The web game in Debian's headless Chromium, against our score server:
 //   node page.mjs SERVER RUNNER DIST [LINUX-MENU.png] [SEEDED-SAVE-FOLDER]
 // The page loads with no error; its menu is the Linux build's; an option switched survives
-// a reload; the menu at rest asks for no frames and a key wakes it; a race starts from the
-// keys and mouse, runs a frame at every display frame, the river moves and the sound plays; a
+// a reload; the menu at rest asks for no frames and a key wakes it; a hidden tab is silent
+// until seen again; a race starts from the keys and mouse, runs a frame at every display
+// frame, the river moves and the sound plays; a
 // game's result and replay, sent from the page, end verified on the table; the table's
 // "watch" link plays that game in the page and the menu comes back at its end; in full screen
 // on a wider screen the picture fills its height, centred, and clicks land on its buttons;
@@ -247,6 +248,17 @@ await step('the menu at rest asks for no frames, and a key wakes it at once', as
   await page.keyboard.down('ArrowUp');
   await waitChange('the start button lit again', lit, [540, 100, 260, 380], 5);
   await page.keyboard.up('ArrowUp');
+});
+
+await step('a tab out of sight stops its sound, and plays on when seen again', async () => {
+  const sound = () => page.evaluate(() => Module.SDL2.audioContext.state);
+  await until('the sound playing', 30, async () => (await sound()) === 'running');
+  const front = await browser.newPage();
+  await front.bringToFront();
+  await until('the sound stopped', 30, async () => (await sound()) === 'suspended');
+  await front.close();
+  await page.bringToFront();
+  await until('the sound again', 30, async () => (await sound()) === 'running');
 });
 
 if (seeded) {
