@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "app/MForm.h"
+#include "app/ModPlayer.h"
 #include "game/menus/Menu.h"
 #include "game/menus/Screens.h"
 #include "game/online/GoToLink.h"
@@ -13,13 +14,16 @@
 #include "game/race/SendQuestion.h"
 #include "game/replay/Playback.h"
 #include "game/replay/Recorder.h"
+#include "media/DXClass/Application.h"
 #include "media/DXInput/DXInput.h"
 #include "media/Platform/PageBridge.h"
+#include "media/Platform/Window.h"
 
 void TMForm::MDXTimerTimer(TDXTimer& /*sender*/, int32_t lagCount) {
   // Beyond a quarter of an hour's stall one more changes nothing a player could see.
   lagCount = std::min(lagCount, MaxReplayLag);
   if (Watching(*this)) {
+    StillFrames = 0;
     WatchTick(*this, lagCount);
     Platform::PageAsksText(false, {});
     return;
@@ -34,12 +38,44 @@ void TMForm::MDXTimerTimer(TDXTimer& /*sender*/, int32_t lagCount) {
   }
   RecordFrame(*this, {MDXInput->States.to_ullong(), MDXInput->Joystick.Buttons, lagCount});
   FrameLag = lagCount;
+  const uint64_t presents = Window ? Window->PresentCount() : 0;
   RunFrame(lagCount);
   FrameLag = 0;
   EndRecordingIfOver(*this);
   // A phone has no keys to type with: the page opens its own keyboard meanwhile.
   const std::string* typed = TextTyped();
   Platform::PageAsksText(typed != nullptr, typed ? *typed : std::string());
+  // An input may show only in a later frame (a key's edge, a latch): the count starts
+  // again after every one.
+  const bool still = Window && Window->PresentCount() == presents && Settled() &&
+                     Application.EventCount() == EventsAtFrame;
+  StillFrames = still ? std::min(StillFrames + 1, 1000) : 0;
+  EventsAtFrame = Application.EventCount();
+}
+
+bool TMForm::AtRest() const {
+  // A key's edge and a hover's sound settle in the frame after the input: three still
+  // frames leave a margin.
+  constexpr int32_t StillFramesForRest = 3;
+  if (StillFrames < StillFramesForRest || Application.EventCount() != EventsAtFrame) return false;
+  // The tune moved on since (the next frame notes it, and restarts a tune that wrapped).
+  return SongHandle == 0 || SongGetOrder(SongHandle) == LastSongOrder;
+}
+
+bool TMForm::Settled() const {
+  if (Replay.Recording || Dialog.Sending || ResultSender->Busy()) return false;
+  if (PausePressed || EscapePressed || YesPressed || NoPressed) return false;
+  if (ActiveDialog != DialogCode::None && ActiveDialog != DialogCode::Quit &&
+      ActiveDialog != DialogCode::ClearRecords)
+    return false;
+  switch (CurrentScreen) {
+    case ScreenCode::MainMenu: return Menu.MenuIntroPhase == 0 && Menu.MenuEntryMode != 3;
+    case ScreenCode::Options: return !OptionsScreen.EditingAddInfo;  // the cursor blinks
+    case ScreenCode::HighScores:
+    case ScreenCode::Help:
+    case ScreenCode::BoatChoice: return true;
+    default: return false;  // a race moves
+  }
 }
 
 void TMForm::RunFrame(int32_t lagCount) {

@@ -132,6 +132,10 @@ class TMForm : public TDXForm {
   // pixels are ever loaded (the runner's re-plays: a replay that switches the music on and
   // off costs nothing); set before FormCreate.
   bool LogicOnly = false;
+  // Whether frames may stop until the next input: the last few changed nothing, nothing
+  // on the screen moves or counts down, and no input has come since. A page at rest asks
+  // for no display frames.
+  bool AtRest() const;
   void PollKeyEdges();
   void ResetKeyEdges();
   void ToggleSound();
@@ -160,6 +164,15 @@ class TMForm : public TDXForm {
   void StopMusic();
   void KeepMusicAlive();  // first step of every frame
   void ToggleMusic();
+
+ private:
+  // Whether the screen as it stands would draw and do the same in every further frame
+  // with the same input.
+  bool Settled() const;
+  int32_t StillFrames = 0;  // frames in a row that settled and presented nothing new
+  uint64_t EventsAtFrame = 0;
+
+ public:
 
   // --- sound effects (silent while SoundOn is false) ---
   void PlaySound(std::string_view name);  // stops the named wave and plays it from its start

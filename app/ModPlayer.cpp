@@ -9,9 +9,11 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "media/Platform/Audio.h"
+#include "media/Platform/MainLoop.h"
 #include "media/Platform/Paths.h"
 
 namespace {
@@ -61,7 +63,9 @@ void SongRender(int16_t* out, int frames) {
       if (xmp_play_frame(song.Context) != 0) break;
       xmp_frame_info info;
       xmp_get_frame_info(song.Context, &info);
-      song.Order = info.pos;
+      // The frames watch the order to restart a tune that wrapped; a page at rest runs
+      // them again to see it.
+      if (std::exchange(song.Order, info.pos) != info.pos) Platform::WakeDisplayFrames();
       if (!info.buffer || info.buffer_size <= 0) break;
       const auto* pcm = static_cast<const int16_t*>(info.buffer);
       song.Pending.assign(pcm, pcm + size_t(info.buffer_size) / sizeof(int16_t));

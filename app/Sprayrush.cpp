@@ -86,28 +86,34 @@ int RunInPage(const std::string& replayFile, std::optional<TLanguage> language) 
     return 1;
   }
   form->Show();
-  Platform::RunDisplayFrames([application, form, saved = std::string(), spoken = std::string_view()]() mutable {
-    try {
-      application->AnimationFrame();
-      if (const std::string_view code = LanguageCode(form->Language.Current); code != spoken)
-        Platform::PageLanguage(spoken = code);
-      if (application->Terminated()) {
-        form->FormDestroy();
-        Platform::GameEnded();
-        return false;
-      }
-      if (Watching(*form)) return true;
-      if (std::string now = PlayerData(*form); now != saved) {
-        form->SavePlayerFiles();
-        saved = std::move(now);
-      }
-      return true;
-    } catch (const std::exception& error) {
-      Platform::ShowErrorMessage(application->Title, Platform::Cp1251ToUtf8(error.what()));
-      Platform::GameEnded();
-      return false;
-    }
-  });
+  using Platform::TAfterFrame;
+  Platform::RunDisplayFrames(
+      [application, form, saved = std::string(), spoken = std::string_view()]() mutable {
+        try {
+          application->AnimationFrame();
+          if (const std::string_view code = LanguageCode(form->Language.Current); code != spoken)
+            Platform::PageLanguage(spoken = code);
+          if (application->Terminated()) {
+            form->FormDestroy();
+            Platform::GameEnded();
+            return TAfterFrame::End;
+          }
+          if (!Watching(*form)) {
+            if (std::string now = PlayerData(*form); now != saved) {
+              form->SavePlayerFiles();
+              saved = std::move(now);
+            }
+          }
+          // With no timer running (the page hidden) only an input can change anything.
+          const bool resting = form->AtRest() || application->IdleWaitMs() < 0;
+          return resting ? TAfterFrame::Rest : TAfterFrame::Next;
+        } catch (const std::exception& error) {
+          Platform::ShowErrorMessage(application->Title, Platform::Cp1251ToUtf8(error.what()));
+          Platform::GameEnded();
+          return TAfterFrame::End;
+        }
+      },
+      [application] { application->ResumeAfterRest(); });
   return 0;
 }
 

@@ -54,6 +54,12 @@ void TApplication::AnimationFrame() {
   }
 }
 
+void TApplication::ResumeAfterRest() {
+  if (FPaced) PacedNow = RealClock();
+  const auto handlers = IdleHandlers;
+  for (TIdleHandler* handler : handlers) handler->SkipTo(Clock());
+}
+
 void TApplication::ProcessMessages() {
   Platform::TEvent event;
   while (!FTerminated && Events.Poll(event)) Dispatch(event);
@@ -77,9 +83,9 @@ int TApplication::IdleWaitMs() const {
 
 void TApplication::Dispatch(const Platform::TEvent& event) {
   using Platform::TEventKind;
+  if (event.Kind == TEventKind::None) return;
+  ++FEventCount;
   switch (event.Kind) {
-    case TEventKind::None:
-      return;
     case TEventKind::Quit:
       Terminate();
       return;

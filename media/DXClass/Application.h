@@ -18,6 +18,9 @@ class TIdleHandler {
   virtual void Idle() = 0;
   // Milliseconds until the handler wants to run again; 0 = now.
   virtual uint32_t MsUntilDue() const = 0;
+  // The turns up to now were skipped because they would have changed nothing: due at
+  // once, as though it had run all along.
+  virtual void SkipTo(uint32_t /*now*/) {}
 };
 
 class TActivationListener {
@@ -48,11 +51,16 @@ class TApplication {
   // read at its own due time, so a 15 ms timer ticks every 15 ms on average whatever the
   // display's rate. From the first turn on, Clock gives that paced time.
   void AnimationFrame();
+  // The host skipped turns while the program was at rest (see AnimationFrame): the
+  // timers go on from now as though they had run through it, rather than seeing a stall.
+  void ResumeAfterRest();
   // Handles every message that is waiting, without idle processing.
   void ProcessMessages();
   // One round of idle processing.
   void Idle();
   void Dispatch(const Platform::TEvent& event);
+  // Messages dispatched so far: whether any came since a given moment.
+  uint64_t EventCount() const { return FEventCount; }
   // How long the loop may sleep before an idle handler is due; negative = no handler.
   int IdleWaitMs() const;
 
@@ -79,6 +87,7 @@ class TApplication {
   TDXForm* FormOf(uint32_t windowId) const;
 
   bool FTerminated = false;
+  uint64_t FEventCount = 0;
   // The paced clock of AnimationFrame and the clock it follows.
   bool FPaced = false;
   uint32_t PacedNow = 0;

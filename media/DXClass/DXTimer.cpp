@@ -59,6 +59,12 @@ uint32_t TDXTimer::MsUntilDue() const {
   return elapsed >= FInterval ? 0 : FInterval - elapsed;
 }
 
+void TDXTimer::SkipTo(uint32_t now) {
+  OldTime = now - FInterval;
+  FpsTime = now;
+  FrameCount = 0;
+}
+
 void TDXTimer::AppActivate() {
   if (OnActivate) OnActivate(*this);
   if (FEnabled && ActiveOnly) Resume();

@@ -32,6 +32,8 @@ class TDXTimer : public TIdleHandler, public TActivationListener {
 
   void Idle() override;
   uint32_t MsUntilDue() const override;
+  // Due now with a move count of one.
+  void SkipTo(uint32_t now) override;
   void AppActivate() override;
   void AppDeactivate() override;
 

@@ -9,8 +9,31 @@
 #include <mutex>
 #include <string>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace Platform::Audio {
 namespace {
+
+#ifdef __EMSCRIPTEN__
+// A tab out of sight costs nothing: its sound output stops, and plays on where it stopped
+// when the tab is seen again (not if the browser had not let it start yet).
+EM_JS(void, QuietWhileHidden, (), {
+  let stopped = false;
+  document.addEventListener('visibilitychange', () => {
+    const output = Module.SDL2 && Module.SDL2.audioContext;
+    if (!output) return;
+    if (document.hidden && output.state === 'running') {
+      stopped = true;
+      output.suspend();
+    } else if (!document.hidden && stopped) {
+      stopped = false;
+      output.resume();
+    }
+  });
+});
+#endif
 
 int OpenCount = 0;
 // Bumped on every open: a voice from an earlier session must not touch a channel
@@ -116,6 +139,10 @@ bool Open() {
   ChannelOwner.assign(size_t(Mix_AllocateChannels(-1)), nullptr);
   Mix_HookMusic(MusicHook, nullptr);
   OpenCount = 1;
+#ifdef __EMSCRIPTEN__
+  static const bool quiet = (QuietWhileHidden(), true);
+  (void)quiet;
+#endif
   return true;
 }
 

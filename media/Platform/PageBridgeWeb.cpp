@@ -2,6 +2,7 @@
 #include "media/Platform/PageBridge.h"
 
 #include "media/Platform/Text.h"
+#include "media/Platform/MainLoop.h"
 
 #include <emscripten.h>
 
@@ -27,6 +28,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void SprayrushRequestEnded(int id, int status, i
   TEnded ended = std::move(found->second);
   pending.erase(found);
   ended(status, retryAfterSeconds);
+  Platform::WakeDisplayFrames();
 }
 
 EM_JS(void, SprayrushFetch, (int id, const char* path, const uint8_t* body, int bodySize, const char* type,

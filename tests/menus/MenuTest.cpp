@@ -87,8 +87,9 @@ TEST_F(Menus, ArrowKeysStepOncePerPressAndWrapRound) {
   EXPECT_FALSE(Menu().Buttons[1]->Hovered);
 }
 
-// At rest the menu costs no drawing and no present; a change is drawn and presented in
-// its frame, and the free text's cursor blinks at its own pace.
+// At rest the menu costs no drawing and no present, and the page may stop its frames; a
+// change is drawn and presented in its frame, and the free text's cursor blinks at its
+// own pace, with frames running.
 TEST_F(Menus, OnlyAFrameThatChangesThePictureIsDrawnAndPresented) {
   const TFrameRecord& record = *Form().MDXDraw->Surface().Record();
   const Platform::TWindow& window = *Form().Window;
@@ -102,21 +103,35 @@ TEST_F(Menus, OnlyAFrameThatChangesThePictureIsDrawnAndPresented) {
     EXPECT_EQ(uint64_t(drawn), window.PresentCount() - before) << "drawn but not presented";
     return window.PresentCount() - before;
   };
+  // The page stops its frames only once they would repeat. Without a tune: the dummy
+  // sound output plays it on at its own pace, and its orders would wake the page.
+  Form().StopMusic();
+  auto restsAfter = [&](int frames) {
+    bool resting = false;
+    for (int i = 0; i < frames && !resting; ++i) resting = (presentsOver(1), Form().AtRest());
+    return resting;
+  };
   EXPECT_EQ(presentsOver(20), 20u) << "the panels slide in";
+  EXPECT_FALSE(restsAfter(60)) << "while the panels slide";
   FinishIntro();
   EXPECT_EQ(presentsOver(100), 0u) << "at rest";
+  EXPECT_TRUE(Form().AtRest());
   Rig.Hold({VK_DOWN});
   EXPECT_EQ(presentsOver(1), 1u) << "the next button lights up";
+  EXPECT_FALSE(Form().AtRest());
   Rig.Hold({});
   EXPECT_EQ(presentsOver(100), 0u) << "at rest again";
+  EXPECT_TRUE(Form().AtRest());
   Click(2);
   EXPECT_EQ(presentsOver(1), 1u) << "the options open";
   Click(10);
   // The row lights up, then the cursor turns on and off every 500 ms (34 frames of 15 ms).
   EXPECT_EQ(presentsOver(200), 6u) << "the cursor blinks";
+  EXPECT_FALSE(restsAfter(100)) << "the cursor blinks";
   Click(10);
   presentsOver(1);
   EXPECT_EQ(presentsOver(100), 0u) << "no cursor";
+  EXPECT_TRUE(Form().AtRest());
 }
 
 TEST_F(Menus, PointingAtAnotherMainButtonLeavesASecondaryScreen) {

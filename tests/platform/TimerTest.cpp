@@ -164,6 +164,7 @@ TEST(DXTimer, AHandlerMayStopItsOwnTimer) {
 
 // The browser calls the loop once per display frame; the timer must keep its 15 ms pace
 // whatever the display's rate, without drifting, and after a stall tick once with the gap.
+// After a rest the host chose, it goes on as though it had ticked through.
 TEST(DXTimer, DisplayFramesKeepTheFifteenMillisecondPace) {
   struct {
     const char* Display;
@@ -190,5 +191,12 @@ TEST(DXTimer, DisplayFramesKeepTheFifteenMillisecondPace) {
   rig.Application.AnimationFrame();
   rig.Now += 15;
   rig.Application.AnimationFrame();
-  EXPECT_EQ(rig.Lags, (std::vector<int32_t>{1, 40, 1}));
+  // A page at rest skipped frames that would have changed nothing: no gap to make up,
+  // and the frame that wakes it ticks at once.
+  rig.Now += 6007;
+  rig.Application.ResumeAfterRest();
+  rig.Application.AnimationFrame();
+  rig.Now += 15;
+  rig.Application.AnimationFrame();
+  EXPECT_EQ(rig.Lags, (std::vector<int32_t>{1, 40, 1, 1, 1}));
 }

@@ -1,7 +1,9 @@
 // The web game in Debian's headless Chromium, against our score server:
 //   node page.mjs SERVER RUNNER DIST [LINUX-MENU.png] [SEEDED-SAVE-FOLDER]
 // The page loads with no error; its menu is the Linux build's; an option switched survives
-// a reload; a race starts from the keys and mouse, the river moves and the sound plays; a
+// a reload; the menu at rest asks for no frames and a key wakes it; a hidden tab is silent
+// until seen again; a race starts from the keys and mouse, runs a frame at every display
+// frame, the river moves and the sound plays; a
 // game's result and replay, sent from the page, end verified on the table; the table's
 // "watch" link plays that game in the page and the menu comes back at its end; in full screen
 // on a wider screen the picture fills its height, centred, and clicks land on its buttons;
@@ -75,6 +77,22 @@ const page = await browser.newPage();
 // A Russian reader's browser, whatever this machine's language: the game speaks Russian as
 // the Linux build does, until the address asks for English.
 await page.evaluateOnNewDocument(() => Object.defineProperty(navigator, 'languages', {get: () => ['ru-RU', 'ru']}));
+// The frames the page asks for, and a count of the display's own frames beside them.
+await page.evaluateOnNewDocument(() => {
+  const request = window.requestAnimationFrame.bind(window);
+  window.frameRequests = 0;
+  window.requestAnimationFrame = (callback) => {
+    ++window.frameRequests;
+    return request(callback);
+  };
+  window.displayFrames = (ms) => new Promise((done) => {
+    const end = performance.now() + ms;
+    let frames = 0;
+    const tick = () => (++frames, performance.now() < end ? request(tick) : done(frames));
+    request(tick);
+  });
+});
+const frameRequests = () => page.evaluate(() => window.frameRequests);
 const problems = [];
 page.on('console', (m) => { if (m.type() === 'error') problems.push(`console: ${m.text()}`); });
 page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
@@ -215,6 +233,35 @@ await step('an option switched survives a reload', async () => {
   await waitStill('the menu');
 });
 
+await step('the menu at rest asks for no frames, and a key wakes it at once', async () => {
+  // The tune's next order wakes it for a few frames now and then.
+  await until('the page at rest', 30, async () => {
+    const before = await frameRequests();
+    await sleep(2000);
+    return (await frameRequests()) - before < 10;
+  });
+  const rest = await shot();
+  const resting = await frameRequests();
+  await page.keyboard.down('ArrowDown');
+  if ((await frameRequests()) === resting) throw new Error('the key asked for no frame');
+  const lit = await waitChange('the next button lit', rest, [540, 100, 260, 380], 5);
+  await page.keyboard.up('ArrowDown');
+  await page.keyboard.down('ArrowUp');
+  await waitChange('the start button lit again', lit, [540, 100, 260, 380], 5);
+  await page.keyboard.up('ArrowUp');
+});
+
+await step('a tab out of sight stops its sound, and plays on when seen again', async () => {
+  const sound = () => page.evaluate(() => Module.SDL2.audioContext.state);
+  await until('the sound playing', 30, async () => (await sound()) === 'running');
+  const front = await browser.newPage();
+  await front.bringToFront();
+  await until('the sound stopped', 30, async () => (await sound()) === 'suspended');
+  await front.close();
+  await page.bringToFront();
+  await until('the sound again', 30, async () => (await sound()) === 'running');
+});
+
 if (seeded) {
   // A table whose last entry any game beats, as the game writes it.
   await step('a seeded high-score table', async () => {
@@ -246,7 +293,12 @@ await step('keys start a race, the river moves and the sound plays', async () =>
   const start = await waitStill('the course standing under its banner', 30).catch(async () => shot());
   await page.keyboard.down('ArrowUp');
   raceShot = await waitChange('the river moving', start, [177, 0, 432, 600], 30);
+  // A race never rests: a frame asked for at every display frame.
+  const asked = await frameRequests();
+  const shown = await page.evaluate(() => displayFrames(1000));
+  const rate = ((await frameRequests()) - asked) / shown;
   await page.keyboard.up('ArrowUp');
+  if (rate < 0.9) throw new Error(`the race asked for ${rate.toFixed(2)} frames a display frame`);
   const state = await page.evaluate(() => Module.SDL2.audioContext.state);
   if (state !== 'running') throw new Error(`the sound is ${state}`);
   await until('sound', 30, () => page.evaluate(() => window.loudest > 0.01));

@@ -2,9 +2,10 @@
 // 800 x 600 every 15 ms in the same page, through WebGL and, as the game does, through a
 // 2D canvas with SDL's software renderer): the time from navigation to the first picture
 // (fresh and with the files cached), what the page downloads, and the CPU of the whole
-// browser (every process) per second, the game in the menu at rest and in a race.
+// browser (every process) per second, the game in the menu at rest, in a tab behind another
+// and in a race, beside a blank page's.
 //   node tools/web/bench-page.mjs GAME-ORIGIN FLOOR-ORIGIN [OTHER-GAME-ORIGIN]
-// (another build of the page, measured in the menu and in a race beside the game)
+// (another build of the page, measured in the menu, hidden and in a race beside the game)
 // Reports and never fails. Module.firstPicture: media/Platform/PageBridge.h.
 import {mkdtempSync, readFileSync, readdirSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
@@ -62,6 +63,10 @@ const startups = async (at) => {
 };
 const ms = (t) => `${Math.round(t.fresh)} ms fresh, ${Math.round(t.cached[2])} ms (${Math.round(t.cached[0])} to ` +
                   `${Math.round(t.cached[4])}) cached`;
+// The browser with a blank page: what nothing costs.
+await page.goto('about:blank');
+await sleep(2000);
+const idle = await cpu(5);
 const floor = await startups(floorOrigin);
 await sleep(3000);
 const floorCpu = await cpu(5);
@@ -74,10 +79,24 @@ const bytes = await page.evaluate(() => performance.getEntriesByType('resource')
 const cached = [];
 for (let i = 0; i < 5; ++i) cached.push(await start());
 cached.sort((a, b) => a - b);
-// The menu at rest, then a race: the throttle held after the first boat.
+// The menu at rest, the same in a tab behind another, then a race: the throttle held after
+// the first boat.
 const play = async () => {
   await sleep(3000);
   const menu = await cpu(5);
+  // What is left without the sound output (the tune and its mixing).
+  await page.evaluate(() => Module.SDL2.audioContext.suspend());
+  await sleep(1000);
+  const silent = await cpu(5);
+  await page.evaluate(() => Module.SDL2.audioContext.resume());
+  const front = await browser.newPage();
+  await front.bringToFront();
+  await sleep(1000);
+  const away = await page.evaluate(() => document.visibilityState);
+  const hidden = await cpu(5);
+  await front.close();
+  await page.bringToFront();
+  await sleep(1000);
   await page.mouse.click(650, 134);
   await sleep(1500);
   await page.mouse.click(100, 260);
@@ -86,9 +105,9 @@ const play = async () => {
   await sleep(500);
   const race = await cpu(5);
   await page.keyboard.up('ArrowUp');
-  return {menu, race};
+  return {menu, silent, hidden: `${hidden.toFixed(1)} % (${away})`, race};
 };
-const {menu, race} = await play();
+const {menu, silent, hidden, race} = await play();
 let other;
 if (otherOrigin) {
   await start(otherOrigin);
@@ -100,10 +119,13 @@ console.log(`page floor: first picture ${ms(floor)}; CPU of the browser (all its
             `of a core through WebGL, ${floor2dCpu.toFixed(1)} % through a 2D canvas`);
 console.log(`page game: first picture ${ms(game)}: ${ratio(game.cached[2], floor.cached[2])}x the floor cached; ` +
             `${bytes} bytes downloaded`);
-console.log(`page game: CPU menu ${menu.toFixed(1)} % (${ratio(menu, floor2dCpu)}x), race ${race.toFixed(1)} % ` +
+console.log(`page game: CPU menu ${menu.toFixed(1)} % (${ratio(menu, floor2dCpu)}x), without its sound output ` +
+            `${silent.toFixed(1)} % (${ratio(silent, floor2dCpu)}x), in a hidden tab ${hidden} ` +
+            `beside a blank page's ${idle.toFixed(1)} %, race ${race.toFixed(1)} % ` +
             `(${ratio(race, floor2dCpu)}x the 2D-canvas floor, ${ratio(race, floorCpu)}x the WebGL one)`);
 if (other) {
-  console.log(`page other build: CPU menu ${other.menu.toFixed(1)} %, race ${other.race.toFixed(1)} % ` +
+  console.log(`page other build: CPU menu ${other.menu.toFixed(1)} %, without its sound output ${other.silent.toFixed(1)} %, ` +
+              `hidden ${other.hidden}, race ${other.race.toFixed(1)} % ` +
               `(this build's race ${ratio(race, other.race)}x that)`);
 }
 await browser.close();
