@@ -8,65 +8,33 @@
 // in place of the old is announced, and its restart runs the new build alone.
 // Exit 77 when Chromium cannot start here. The names it reads from the page's Module:
 // media/Platform/PageBridge.h.
-import {execFileSync, spawn} from 'node:child_process';
-import {appendFileSync, copyFileSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync} from 'node:fs';
+import {execFileSync} from 'node:child_process';
+import {appendFileSync, copyFileSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync} from 'node:fs';
 import http from 'node:http';
 import {tmpdir} from 'node:os';
 import {dirname, join} from 'node:path';
 import {fileURLToPath} from 'node:url';
-import puppeteer from 'puppeteer-core';
+import {launchChromium, pictures, run, sleep, startScores, until} from './harness.mjs';
 
 const [server, runner, dist, seeded] = process.argv.slice(2);
 const here = dirname(fileURLToPath(import.meta.url));
-const work = mkdtempSync(join(tmpdir(), 'sprayrush-offline-'));
-const log = (text) => console.log(`[offline] ${text}`);
-let browser, scores, proxy;
-const finish = async (status) => {
-  if (browser) await browser.close().catch(() => {});
-  if (scores) scores.kill('SIGTERM');
-  if (proxy) proxy.close();
-  rmSync(work, {recursive: true, force: true});
-  process.exit(status);
-};
-const fail = (text) => {
-  log(`FAIL: ${text}`);
-  return finish(1);
-};
-const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
-async function until(what, seconds, test) {
-  const end = Date.now() + seconds * 1000;
-  for (;;) {
-    const value = await test();
-    if (value) return value;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await sleep(200);
-  }
-}
+const {work, log, finish, fail, atEnd} = run('offline');
 
 // --- the score server, behind the proxy ---
-let serverPort = null;
+let scores, serverPort = null;
+atEnd(() => scores && scores.kill('SIGTERM'));
 async function startServer(folder) {
   if (scores) {
     const gone = new Promise((done) => scores.once('exit', done));
     scores.kill('SIGTERM');
     await gone;
   }
-  scores = spawn(server, ['--port', '0', '--db', join(work, 'scores.db'), '--web', folder, '--replay-runner', runner],
-                 {stdio: ['ignore', 'pipe', 'inherit']});
-  serverPort = await new Promise((done) => {
-    let said = '';
-    scores.stdout.on('data', (chunk) => {
-      said += chunk;
-      const found = said.match(/ port ([0-9]+)/);
-      if (found) done(found[1]);
-    });
-    scores.once('exit', () => done(null));
-  });
+  ({child: scores, port: serverPort} = await startScores(server, runner, folder, join(work, 'scores.db')));
   if (!serverPort) throw new Error('the score server did not start');
 }
 let cut = false;
 let fetched = [];  // what reached the network: [method, path, status, bytes]
-proxy = http.createServer((request, reply) => {
+const proxy = http.createServer((request, reply) => {
   if (cut) return request.socket.destroy();
   const onward = http.request({host: '127.0.0.1', port: serverPort, path: request.url, method: request.method,
                                headers: request.headers}, (answer) => {
@@ -80,6 +48,7 @@ proxy = http.createServer((request, reply) => {
   request.pipe(onward);
 });
 const port = await new Promise((done) => proxy.listen(0, '127.0.0.1', () => done(proxy.address().port)));
+atEnd(() => proxy.close());
 const origin = `http://127.0.0.1:${port}`;
 try {
   await startServer(dist);
@@ -87,50 +56,13 @@ try {
   await fail(error.message);
 }
 
-try {
-  browser = await puppeteer.launch({
-    executablePath: '/usr/bin/chromium', headless: true, userDataDir: join(work, 'profile'),
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-           '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required'],
-    defaultViewport: {width: 800, height: 636}, protocolTimeout: 120000,
-  });
-} catch (error) {
-  log(`SKIPPED: Chromium cannot start here: ${error.message.split('\n')[0]}`);
-  await finish(77);
-}
+const browser = await launchChromium({work, log, finish, atEnd}, [], {defaultViewport: {width: 800, height: 636}});
 const page = await browser.newPage();
 await page.evaluateOnNewDocument(() => Object.defineProperty(navigator, 'languages', {get: () => ['ru-RU', 'ru']}));
 const problems = [];
 page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
 
-const shot = () => page.screenshot({clip: {x: 0, y: 0, width: 800, height: 600}, encoding: 'base64'});
-const differing = (a, b, [x, y, w, h] = [0, 0, 800, 600]) => page.evaluate(async (a, b, x, y, w, h) => {
-  const pixels = async (png) => {
-    const image = new Image();
-    image.src = 'data:image/png;base64,' + png;
-    await image.decode();
-    const context = new OffscreenCanvas(w, h).getContext('2d');
-    context.drawImage(image, -x, -y);
-    return context.getImageData(0, 0, w, h).data;
-  };
-  const [p, q] = [await pixels(a), await pixels(b)];
-  let count = 0;
-  for (let i = 0; i < p.length; i += 4)
-    if (Math.abs(p[i] - q[i]) > 24 || Math.abs(p[i + 1] - q[i + 1]) > 24 || Math.abs(p[i + 2] - q[i + 2]) > 24) ++count;
-  return count;
-}, a, b, x, y, w, h);
-async function waitStill(what, seconds = 60) {
-  let last = await shot();
-  return until(what, seconds, async () => {
-    await sleep(400);
-    const now = await shot();
-    const still = now === last;
-    last = now;
-    return still && now;
-  });
-}
-const waitChange = (what, from, region, seconds = 30, least = 50) =>
-  until(what, seconds, async () => { const now = await shot(); return (await differing(from, now, region)) > least && now; });
+const {shot, differing, waitStill, waitChange, hold, answer} = pictures(page);
 const showsDialog = async () => page.evaluate(async (png) => {
   const image = new Image();
   image.src = 'data:image/png;base64,' + png;
@@ -140,24 +72,6 @@ const showsDialog = async () => page.evaluate(async (png) => {
   const [r, g, b] = context.getImageData(0, 0, 1, 1).data;
   return Math.abs(r - 0x10) + Math.abs(g - 0x30) + Math.abs(b - 0x6A) < 30;  // the dialog window's face
 }, await shot());
-async function hold(key, seconds, test) {
-  await page.keyboard.down(key);
-  try {
-    const end = Date.now() + seconds * 1000;
-    for (;;) {
-      const value = await test();
-      if (value || Date.now() > end) return value;
-      await sleep(200);
-    }
-  } finally {
-    await page.keyboard.up(key);
-  }
-}
-async function answer(key, what) {
-  const question = await shot();
-  const gone = async () => (await differing(question, await shot(), [220, 230, 360, 150])) > 300;
-  await until(what, 60, () => hold(key, 20, gone));
-}
 const loadMenu = async (go = () => page.goto(`${origin}/play/`)) => {
   await go();
   await until('the first picture', 120, () => page.evaluate(() => window.Module && Module.firstPicture));

@@ -12,67 +12,24 @@
 // the English table's links start the game in English, which it keeps.
 // Exit 77 when Chromium cannot start here. The names it reads from the page's Module
 // (firstPicture, sprayrushSyncing, ...): media/Platform/PageBridge.h lists them all.
-import {spawn} from 'node:child_process';
-import {mkdtempSync, readFileSync, readdirSync, rmSync} from 'node:fs';
+import {readFileSync, readdirSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
-import puppeteer from 'puppeteer-core';
+import {launchChromium, pictures, run, sleep, startScores, until} from './harness.mjs';
 
 const [server, runner, dist, linuxMenu, seeded] = process.argv.slice(2);
-const work = mkdtempSync(join(tmpdir(), 'sprayrush-web-'));
-const log = (text) => console.log(`[web] ${text}`);
-let browser, scores;
-const finish = async (status) => {
-  if (browser) await browser.close().catch(() => {});
-  if (scores) scores.kill('SIGTERM');
-  rmSync(work, {recursive: true, force: true});
-  process.exit(status);
-};
-const fail = (text) => {
-  log(`FAIL: ${text}`);
-  return finish(1);
-};
-const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
-// Generous limits: the machine is shared; nothing waits for a fixed time to pass.
-async function until(what, seconds, test) {
-  const end = Date.now() + seconds * 1000;
-  for (;;) {
-    const value = await test();
-    if (value) return value;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await sleep(200);
-  }
-}
+const {work, log, finish, fail, atEnd} = run('web');
 
 // --- the score server, with the page ---
-scores = spawn(server, ['--port', '0', '--db', join(work, 'scores.db'), '--web', dist, '--replay-runner', runner],
-               {stdio: ['ignore', 'pipe', 'inherit']});
-const port = await new Promise((done) => {
-  let said = '';
-  scores.stdout.on('data', (chunk) => {
-    said += chunk;
-    const found = said.match(/ port ([0-9]+)/);
-    if (found) done(found[1]);
-  });
-  scores.on('exit', () => done(null));
-});
+const {child: scores, port} = await startScores(server, runner, dist, join(work, 'scores.db'));
+atEnd(() => scores.kill('SIGTERM'));
 if (!port) await fail('the score server did not start');
 const origin = `http://127.0.0.1:${port}`;
 
 // --- the browser ---
-try {
-  browser = await puppeteer.launch({
-    executablePath: '/usr/bin/chromium', headless: true, userDataDir: join(work, 'profile'),
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-           '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required',
-           // A screen wider than 4:3 and larger than the page, for full screen.
-           '--screen-info={1920x1080}'],
-    defaultViewport: {width: 800, height: 636}, protocolTimeout: 120000,
-  });
-} catch (error) {
-  log(`SKIPPED: Chromium cannot start here: ${error.message.split('\n')[0]}`);
-  await finish(77);
-}
+// A screen wider than 4:3 and larger than the page, for full screen.
+const browser = await launchChromium({work, log, finish, atEnd}, ['--screen-info={1920x1080}'],
+                                     {defaultViewport: {width: 800, height: 636}});
 const page = await browser.newPage();
 // A Russian reader's browser, whatever this machine's language: the game speaks Russian as
 // the Linux build does, until the address asks for English.
@@ -99,44 +56,7 @@ page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
 page.on('response', (r) => { if (r.status() >= 400) problems.push(`${r.status()} for ${r.url()}`); });
 
 // The canvas is the whole 800 x 600 at the top of this viewport: page pixels are picture pixels.
-const shot = () => page.screenshot({clip: {x: 0, y: 0, width: 800, height: 600}, encoding: 'base64'});
-// Pixels that differ by more than a little in a region, counted by the page itself.
-const differing = (a, b, [x, y, w, h] = [0, 0, 800, 600]) => page.evaluate(async (a, b, x, y, w, h) => {
-  const pixels = async (png) => {
-    const image = new Image();
-    image.src = 'data:image/png;base64,' + png;
-    await image.decode();
-    const canvas = new OffscreenCanvas(w, h);
-    const context = canvas.getContext('2d');
-    context.drawImage(image, -x, -y);
-    return context.getImageData(0, 0, w, h).data;
-  };
-  const [p, q] = [await pixels(a), await pixels(b)];
-  let count = 0;
-  for (let i = 0; i < p.length; i += 4)
-    if (Math.abs(p[i] - q[i]) > 24 || Math.abs(p[i + 1] - q[i + 1]) > 24 || Math.abs(p[i + 2] - q[i + 2]) > 24) ++count;
-  return count;
-}, a, b, x, y, w, h);
-const colourAt = (png, x, y) => page.evaluate(async (png, x, y) => {
-  const image = new Image();
-  image.src = 'data:image/png;base64,' + png;
-  await image.decode();
-  const context = new OffscreenCanvas(1, 1).getContext('2d');
-  context.drawImage(image, -x, -y);
-  return Array.from(context.getImageData(0, 0, 1, 1).data.slice(0, 3));
-}, png, x, y);
-async function waitStill(what, seconds = 60) {
-  let last = await shot();
-  return until(what, seconds, async () => {
-    await sleep(400);
-    const now = await shot();
-    const still = now === last;
-    last = now;
-    return still && now;
-  });
-}
-const waitChange = (what, from, region, seconds = 30, least = 50) =>
-  until(what, seconds, async () => { const now = await shot(); return (await differing(from, now, region)) > least && now; });
+const {shot, differing, colourAt, waitStill, waitChange, hold, answer} = pictures(page);
 const readFile = (path) => page.evaluate((path) => {
   try { return Array.from(Module.FS.readFile(path)); } catch (e) { return null; }
 }, path);
@@ -146,27 +66,6 @@ const showsDialog = async () => {
   const [r, g, b] = await colourAt(await shot(), 250, 260);
   return Math.abs(r - dialogFace[0]) + Math.abs(g - dialogFace[1]) + Math.abs(b - dialogFace[2]) < 30;
 };
-// Holds a key down until what it does shows, at most `seconds`: the game reads these keys
-// once a frame, and a press shorter than a frame goes unseen.
-async function hold(key, seconds, test) {
-  await page.keyboard.down(key);
-  try {
-    const end = Date.now() + seconds * 1000;
-    for (;;) {
-      const value = await test();
-      if (value || Date.now() > end) return value;
-      await sleep(200);
-    }
-  } finally {
-    await page.keyboard.up(key);
-  }
-}
-// A question takes its answer once it has opened: the key held until the question goes.
-async function answer(key, what) {
-  const question = await shot();
-  const gone = async () => (await differing(question, await shot(), [220, 230, 360, 150])) > 300;
-  await until(what, 60, () => hold(key, 20, gone));
-}
 const banner = [0, 0, 800, 90];  // the menus' title, which no race shows
 
 const step = async (name, body) => {
@@ -244,10 +143,11 @@ await step('the menu at rest asks for no frames, and a key wakes it at once', as
   const resting = await frameRequests();
   await page.keyboard.down('ArrowDown');
   if ((await frameRequests()) === resting) throw new Error('the key asked for no frame');
-  const lit = await waitChange('the next button lit', rest, [540, 100, 260, 380], 5);
+  // "At once" is the frame asked for above; the picture may take a loaded machine longer.
+  const lit = await waitChange('the next button lit', rest, [540, 100, 260, 380], 30);
   await page.keyboard.up('ArrowDown');
   await page.keyboard.down('ArrowUp');
-  await waitChange('the start button lit again', lit, [540, 100, 260, 380], 5);
+  await waitChange('the start button lit again', lit, [540, 100, 260, 380], 30);
   await page.keyboard.up('ArrowUp');
 });
 

@@ -7,63 +7,20 @@
 // zooms nor scrolls; when the browser leaves full screen the game's option follows.
 // Exit 77 when Chromium cannot start here. The names it reads from the page's Module:
 // media/Platform/PageBridge.h.
-import {spawn} from 'node:child_process';
-import {mkdtempSync, readFileSync, readdirSync, rmSync} from 'node:fs';
+import {readFileSync, readdirSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
-import puppeteer from 'puppeteer-core';
+import {launchChromium, run, sleep, startScores, until} from './harness.mjs';
 
 const [server, runner, dist, seeded, shots = tmpdir()] = process.argv.slice(2);
-const work = mkdtempSync(join(tmpdir(), 'sprayrush-touch-'));
-const log = (text) => console.log(`[touch] ${text}`);
-let browser, scores;
-const finish = async (status) => {
-  if (browser) await browser.close().catch(() => {});
-  if (scores) scores.kill('SIGTERM');
-  rmSync(work, {recursive: true, force: true});
-  process.exit(status);
-};
-const fail = (text) => {
-  log(`FAIL: ${text}`);
-  return finish(1);
-};
-const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
-// Generous limits: the machine is shared; nothing waits for a fixed time to pass.
-async function until(what, seconds, test) {
-  const end = Date.now() + seconds * 1000;
-  for (;;) {
-    const value = await test();
-    if (value) return value;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await sleep(200);
-  }
-}
+const {work, log, finish, fail, atEnd} = run('touch');
 
-scores = spawn(server, ['--port', '0', '--db', join(work, 'scores.db'), '--web', dist, '--replay-runner', runner],
-               {stdio: ['ignore', 'pipe', 'inherit']});
-const port = await new Promise((done) => {
-  let said = '';
-  scores.stdout.on('data', (chunk) => {
-    said += chunk;
-    const found = said.match(/ port ([0-9]+)/);
-    if (found) done(found[1]);
-  });
-  scores.on('exit', () => done(null));
-});
+const {child: scores, port} = await startScores(server, runner, dist, join(work, 'scores.db'));
+atEnd(() => scores.kill('SIGTERM'));
 if (!port) await fail('the score server did not start');
 const origin = `http://127.0.0.1:${port}`;
 
-try {
-  browser = await puppeteer.launch({
-    executablePath: '/usr/bin/chromium', headless: true, userDataDir: join(work, 'profile'),
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-           '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required'],
-    protocolTimeout: 120000,
-  });
-} catch (error) {
-  log(`SKIPPED: Chromium cannot start here: ${error.message.split('\n')[0]}`);
-  await finish(77);
-}
+const browser = await launchChromium({work, log, finish, atEnd});
 const problems = [];
 let page;
 const newPage = async () => {
