@@ -165,15 +165,6 @@ class TMForm : public TDXForm {
   void KeepMusicAlive();  // first step of every frame
   void ToggleMusic();
 
- private:
-  // Whether the screen as it stands would draw and do the same in every further frame
-  // with the same input.
-  bool Settled() const;
-  int32_t StillFrames = 0;  // frames in a row that settled and presented nothing new
-  uint64_t EventsAtFrame = 0;
-
- public:
-
   // --- sound effects (silent while SoundOn is false) ---
   void PlaySound(std::string_view name);  // stops the named wave and plays it from its start
   void StopSound(std::string_view name);
@@ -208,4 +199,10 @@ class TMForm : public TDXForm {
 
   std::unique_ptr<TStartupData> StartupData;
   bool FCreated = false;
+
+  // Whether the screen as it stands would draw and do the same in every further frame
+  // with the same input.
+  bool Settled() const;
+  int32_t StillFrames = 0;  // frames in a row that settled and presented nothing new
+  uint64_t EventsAtFrame = 0;
 };
